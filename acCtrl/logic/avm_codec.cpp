@@ -1,0 +1,1 @@
+#include "avm_codec.h"

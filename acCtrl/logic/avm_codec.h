@@ -1,0 +1,4 @@
+#ifndef AVM_CODEC_H
+#define AVM_CODEC_H
+
+#endif

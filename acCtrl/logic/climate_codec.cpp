@@ -1,0 +1,1 @@
+#include "climate_codec.h"

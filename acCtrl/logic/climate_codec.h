@@ -1,0 +1,4 @@
+#ifndef CLIMATE_CODEC_H
+#define CLIMATE_CODEC_H
+
+#endif

@@ -1,0 +1,1 @@
+#include "pdc_codec.h"

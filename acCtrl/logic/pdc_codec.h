@@ -1,0 +1,4 @@
+#ifndef PDC_CODEC_H
+#define PDC_CODEC_H
+
+#endif

@@ -1,0 +1,60 @@
+#ifndef APPCONTROL_H
+#define APPCONTROL_H
+
+// Host framework of the HMI: the base class of every plug-in controller, the
+// per-type singleton template and the host's message transfer.
+
+#include <QObject>
+#include <QQmlContext>
+#include <QString>
+
+#if defined(__GNUC__)
+#define HMI_FRAMEWORK_EXPORT __attribute__((visibility("default")))
+#else
+#define HMI_FRAMEWORK_EXPORT
+#endif
+
+class HMI_FRAMEWORK_EXPORT CAppControl : public QObject {
+    Q_OBJECT
+public:
+    CAppControl() : QObject(nullptr) {}
+
+    virtual void doAction(int action) = 0;
+    virtual void startApp(void (*callback)(void*, int)) = 0;
+
+    void createAppControl(void* context, QString name, void (*callback)(void*, int)) {
+        startApp(callback);
+        registerAppControl(context, name);
+    }
+
+    void registerAppControl(void* context, QString name) {
+        static_cast<QQmlContext*>(context)->setContextProperty(name, this);
+    }
+};
+
+template <class T> class CMultileton {
+public:
+    virtual ~CMultileton() {}
+
+    static T* instance() {
+        if (m_instance1 == nullptr)
+            m_instance1 = new T;
+        return m_instance1;
+    }
+
+protected:
+    static T* m_instance1;
+};
+
+template <class T> T* CMultileton<T>::m_instance1 = nullptr;
+
+class HMI_FRAMEWORK_EXPORT CMessageTransfer {
+public:
+    static CMessageTransfer* instance();
+    int connectionACCtrl();
+
+private:
+    CMessageTransfer() = default;
+};
+
+#endif

@@ -1,0 +1,1 @@
+# Tests of the plug-in frame, the bridge and the controller interface.
