@@ -32,7 +32,8 @@ public:
     }
 };
 
-template <class T> class CMultileton {
+// Exported so that every module of the process shares one instance per type.
+template <class T> class HMI_FRAMEWORK_EXPORT CMultileton {
 public:
     virtual ~CMultileton() {}
 

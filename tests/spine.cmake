@@ -1,1 +1,14 @@
 # Tests of the plug-in frame, the bridge and the controller interface.
+
+# Loads the plug-in by path like the host; it must not link the plug-in itself.
+add_executable(tst_plugin_load tst_plugin_load.cpp)
+target_link_libraries(tst_plugin_load PRIVATE vehiclesim Qt5::Test Qt5::Qml)
+target_compile_definitions(tst_plugin_load PRIVATE AC_PLUGIN_PATH="$<TARGET_FILE:acCtrl>")
+add_dependencies(tst_plugin_load acCtrl)
+add_test(NAME plugin_load COMMAND tst_plugin_load)
+set_tests_properties(plugin_load PROPERTIES TIMEOUT 60
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QTEST_DISABLE_STACK_DUMP=1;QT_LOGGING_RULES=default.debug=false")
+
+ac_add_test(startup)
+ac_add_test(meta_interface)
+ac_add_test(dispatch LABELS threads)

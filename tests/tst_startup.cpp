@@ -1,0 +1,135 @@
+// Start-up order: what the plug-in asks of each service, and what it logs,
+// with all services present and with each one missing. Every case runs in a
+// child process, because the controller is created once per process.
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QtTest>
+
+#include "plugin_fixture.h"
+
+namespace {
+
+// Child: configure the simulator, start the plug-in, print what happened.
+int runChild(const QString& missing) {
+    sim::reset();
+    if (missing.contains("video"))
+        sim::setAttach(sim::Service::Video, false);
+    if (missing.contains("core"))
+        sim::setAttach(sim::Service::CoreRpc, false);
+    if (missing.contains("common"))
+        sim::setAttach(sim::Service::Common, false);
+    sim::setReverseStatus(1);
+
+    QQmlEngine engine;
+    CACCtrl* ctrl = fixture::startPlugin(engine);
+
+    QJsonObject out;
+    out["trail"] = QJsonArray::fromStringList(fixture::callTrail());
+    out["errors"] = QJsonArray::fromStringList(fixture::errorLines());
+    out["published"] = ctrl != nullptr;
+    out["hostCalls"] = fixture::hostReport().calls;
+    out["hostResult"] = fixture::hostReport().result;
+    if (ctrl != nullptr) {
+        out["cvbs"] = ctrl->property("iCVBSStatus").toInt();
+        out["ignition"] = ctrl->getIgnitionDate();
+    }
+    std::fputs(QJsonDocument(out).toJson(QJsonDocument::Compact).constData(), stdout);
+    return 0;
+}
+
+QStringList strings(const QJsonValue& v) {
+    QStringList out;
+    for (const QJsonValue& e : v.toArray())
+        out << e.toString();
+    return out;
+}
+
+const QString kIgnitionNoHandle = "CACLib::acGetIgnitinoState(),m_rpc_info = 0\n";
+const QString kIgnitionRet1 = "CACLib::acGetIgnitinoState(),ret = 1\n";
+
+} // namespace
+
+class tst_Startup : public QObject {
+    Q_OBJECT
+private slots:
+    void startupOrder_data();
+    void startupOrder();
+};
+
+void tst_Startup::startupOrder_data() {
+    QTest::addColumn<QString>("missing");
+    QTest::addColumn<QStringList>("trail");
+    QTest::addColumn<QStringList>("errors");
+
+    const QStringList video = {"app_v4l_register_callback", "app_v4l_get_reverse_status"};
+    const QStringList core = {"core_rpc_reg_callback_signal", "core_rpc_get_info:1924"};
+    const QStringList common = {
+        "app_common_register_callback:45", "app_common_register_callback:52",
+        "app_common_register_callback:53", "app_common_register_callback:54",
+        "app_common_register_callback:55"};
+    const QStringList avm = {"core_rpc_get_info:1816", "core_rpc_get_info:1816",
+                             "core_rpc_get_info:1816"};
+    const QStringList attach = {"connectionACCtrl", "app_v4l_attach", "core_rpc_attach",
+                                "app_common_attach"};
+
+    // The constructor's ignition read always fails: the bridge is not attached yet.
+    const QStringList ctorErrors = {kIgnitionNoHandle, kIgnitionRet1};
+
+    QTest::newRow("all services")
+        << "" << attach + QStringList{"core_rpc_get_info:1388"} + video + core + common + avm
+        << ctorErrors;
+    QTest::newRow("no video")
+        << "video" << attach + QStringList{"core_rpc_get_info:1388"} + core + common + avm
+        << ctorErrors + QStringList{"CACLib::registerCallBack(),m_app_v4l = 0\n"};
+    QTest::newRow("no core rpc")
+        << "core" << attach + video + common
+        << ctorErrors + QStringList{"CACLib::getCoreRPCCodingData(),m_rpc_info = 0\n",
+                                    "CACLib::registerCallBack(),m_rpc_info = 0\n",
+                                    "CACLib::avmGetAvmView(),m_rpc_info = 0\n"};
+    QTest::newRow("no common settings")
+        << "common" << attach + QStringList{"core_rpc_get_info:1388"} + video + core + avm
+        << ctorErrors + QStringList{"CACLib::registerCallBack(),m_AppCommon = 0\n"};
+    QTest::newRow("no service")
+        << "video,core,common" << attach
+        << ctorErrors + QStringList{"CACLib::getCoreRPCCodingData(),m_rpc_info = 0\n",
+                                    "CACLib::registerCallBack(),m_app_v4l = 0\n",
+                                    "CACLib::registerCallBack(),m_rpc_info = 0\n",
+                                    "CACLib::registerCallBack(),m_AppCommon = 0\n",
+                                    "CACLib::avmGetAvmView(),m_rpc_info = 0\n"};
+}
+
+void tst_Startup::startupOrder() {
+    QFETCH(QString, missing);
+    QFETCH(QStringList, trail);
+    QFETCH(QStringList, errors);
+
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(), {"--child", missing});
+    QVERIFY(child.waitForFinished(30000));
+    QCOMPARE(child.exitCode(), 0);
+    const QByteArray out = child.readAllStandardOutput();
+    const QJsonObject o = QJsonDocument::fromJson(out).object();
+    QVERIFY2(!o.isEmpty(), out.constData());
+
+    QCOMPARE(strings(o["trail"]), trail);
+    QCOMPARE(strings(o["errors"]), errors);
+    QVERIFY(o["published"].toBool());
+    QCOMPARE(o["hostCalls"].toInt(), 1);
+    QCOMPARE(o["hostResult"].toInt(), 1);
+    QCOMPARE(o["ignition"].toInt(), -1);
+}
+
+int main(int argc, char** argv) {
+    if (argc >= 2 && qstrcmp(argv[1], "--child") == 0) {
+        QCoreApplication app(argc, argv);
+        return runChild(argc >= 3 ? QString::fromLocal8Bit(argv[2]) : QString());
+    }
+    QCoreApplication app(argc, argv);
+    tst_Startup t;
+    return QTest::qExec(&t, argc, argv);
+}
+
+#include "tst_startup.moc"
