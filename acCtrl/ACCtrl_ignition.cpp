@@ -26,7 +26,9 @@ void CACCtrl::acGetIgntionState() {
     }
 }
 
-void CACCtrl::ignitionSlot() { acGetIgntionState(); }
+void CACCtrl::ignitionSlot() {
+    acGetIgntionState();
+}
 
 void CACCtrl::ignitionStateChangeslot(int state, bool) {
     AC_DEBUG << "ignitionStateChangeslot";
@@ -38,4 +40,6 @@ void CACCtrl::ignitionStateChangeslot(int state, bool) {
     emit ignitionStateChange(true);
 }
 
-int CACCtrl::getIgnitionDate() { return m_ignitionState; }
+int CACCtrl::getIgnitionDate() {
+    return m_ignitionState;
+}

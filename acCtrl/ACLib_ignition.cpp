@@ -7,8 +7,8 @@ int CACLib::acGetIgnitinoState() {
     int ret = 1;
     if (m_rpc_info != nullptr) {
         unsigned char length = 0;
-        ret = core_rpc_get_info(m_rpc_info, m_rpcChannel, m_getIgnitionOpecode,
-                                m_ignitionDataArray, &length, m_ignitionDataArray);
+        ret = core_rpc_get_info(m_rpc_info, m_rpcChannel, m_getIgnitionOpecode, m_ignitionDataArray,
+                                &length, m_ignitionDataArray);
     } else {
         AC_MISSING_HANDLE("%s,m_rpc_info = %d\n", "CACLib::acGetIgnitinoState()");
     }

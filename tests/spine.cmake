@@ -12,3 +12,9 @@ set_tests_properties(plugin_load PROPERTIES TIMEOUT 60
 ac_add_test(startup)
 ac_add_test(meta_interface)
 ac_add_test(dispatch LABELS threads)
+
+# The plug-in exports only its entry points, callbacks and public classes.
+if(NOT CMAKE_CROSSCOMPILING)
+    add_test(NAME plugin_exports COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/check_exports.sh
+                                         $<TARGET_FILE:acCtrl>)
+endif()

@@ -5,8 +5,12 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QtTest>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <vector>
 
 #include "plugin_fixture.h"
 
@@ -38,6 +42,57 @@ int runChild(const QString& missing) {
     }
     std::fputs(QJsonDocument(out).toJson(QJsonDocument::Compact).constData(), stdout);
     return 0;
+}
+
+struct ChildRun {
+    bool exited = false;
+    int exitCode = -1;
+    QByteArray out;
+};
+
+// Runs this program again with args and collects its stdout. Plain fork and
+// exec rather than QProcess: under qemu-user, Qt's pidfd fork fails and
+// QProcess then signals pid -1, which is every process. A cross build starts
+// the child through the same emulator (AC_TEST_EMULATOR).
+ChildRun runSelf(const QStringList& args) {
+    QList<QByteArray> words;
+    const QByteArray emulator = qgetenv("AC_TEST_EMULATOR");
+    if (!emulator.isEmpty())
+        words << emulator;
+    words << QFile::encodeName(QCoreApplication::applicationFilePath());
+    for (const QString& a : args)
+        words << a.toLocal8Bit();
+    std::vector<char*> argv;
+    for (QByteArray& w : words)
+        argv.push_back(w.data());
+    argv.push_back(nullptr);
+
+    ChildRun run;
+    int fds[2];
+    if (pipe(fds) != 0)
+        return run;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(fds[1], STDOUT_FILENO);
+        close(fds[0]);
+        close(fds[1]);
+        execvp(argv[0], argv.data());
+        _exit(127);
+    }
+    close(fds[1]);
+    if (pid > 0) {
+        char buf[4096];
+        ssize_t n;
+        while ((n = read(fds[0], buf, sizeof buf)) > 0)
+            run.out.append(buf, static_cast<int>(n));
+        int status = 0;
+        if (waitpid(pid, &status, 0) == pid && WIFEXITED(status)) {
+            run.exited = true;
+            run.exitCode = WEXITSTATUS(status);
+        }
+    }
+    close(fds[0]);
+    return run;
 }
 
 QStringList strings(const QJsonValue& v) {
@@ -106,11 +161,10 @@ void tst_Startup::startupOrder() {
     QFETCH(QStringList, trail);
     QFETCH(QStringList, errors);
 
-    QProcess child;
-    child.start(QCoreApplication::applicationFilePath(), {"--child", missing});
-    QVERIFY(child.waitForFinished(30000));
-    QCOMPARE(child.exitCode(), 0);
-    const QByteArray out = child.readAllStandardOutput();
+    const ChildRun child = runSelf({"--child", missing});
+    QVERIFY(child.exited);
+    QCOMPARE(child.exitCode, 0);
+    const QByteArray& out = child.out;
     const QJsonObject o = QJsonDocument::fromJson(out).object();
     QVERIFY2(!o.isEmpty(), out.constData());
 
