@@ -66,17 +66,23 @@ void tst_Dispatch::routing_data() {
         auto row = [&](const QString& what) -> QTestData& {
             return QTest::newRow(qPrintable(QString("%1, %2").arg(what, d.first)));
         };
+        // On the calling thread the bridge's own slot runs inside the emission,
+        // so the recorder, connected after that slot, sees the read's signal first.
+        const bool nested = d.second == sim::Delivery::CallingThread;
+        const auto order = [nested](const char* notify, const char* read) {
+            return nested ? QStringList{read, notify} : QStringList{notify, read};
+        };
         row("1884 climate") << d.second << 1884 << 0
-                            << QStringList{"acCallbackgetACInfo", "acInfoChanged"}
+                            << order("acCallbackgetACInfo", "acInfoChanged")
                             << QStringList{"acInfoStatusChanged"}
                             << QStringList{"core_rpc_get_info:1883"};
         row("1841 seat") << d.second << 1841 << 0
-                         << QStringList{"acCallbackgetACSeatInfo", "acSeatInfoChanged"}
+                         << order("acCallbackgetACSeatInfo", "acSeatInfoChanged")
                          << QStringList{"acSeatInfoStatusChanged"}
                          << QStringList{"core_rpc_get_info:1840"};
         for (int b : {0, 1, 255})
             row(QString("1953 ccu byte %1").arg(b))
-                << d.second << 1953 << b << QStringList{"acCallbackgetACInfo", "acInfoChanged"}
+                << d.second << 1953 << b << order("acCallbackgetACInfo", "acInfoChanged")
                 << QStringList{"acInfoStatusChanged"} << QStringList{"core_rpc_get_info:1883"};
         row("1900 front pdc") << d.second << 1900 << 0 << QStringList{"pdcFrontInfoChanged"}
                               << QStringList{"pdcDisable"} << QStringList{};
