@@ -102,10 +102,15 @@ pdc_r_t CACLib::getPdcRearInfoChanged() {
 // Runs on the core RPC client's thread. The buffer behind a front notification
 // holds at least pdc::kFrontFrameSize bytes (the client's contract).
 void CACLib::notifyPdcFront(const unsigned char* payload) {
+    // One lock for the coding and the decode: the layout always matches the
+    // coding it was chosen by, and a frame pays for one lock, not two.
     uint8_t coding;
+    pdc_f_t front;
     {
         std::lock_guard<std::mutex> lock(m_stateMutex);
         coding = m_pdcCoding;
+        pdc::decodeFrontFrame(m_pdcFrontInfo, payload, pdc::kFrontFrameSize, coding);
+        front = m_pdcFrontInfo;
     }
     AC_DEBUG << "notifyACCallBack m_PDCFrontOpecode, m_pdcCoding ="
              << static_cast<unsigned>(coding);
@@ -118,13 +123,6 @@ void CACLib::notifyPdcFront(const unsigned char* payload) {
     } else {
         AC_DEBUG << "### Font Have Lin";
     }
-
-    pdc_f_t front;
-    {
-        std::lock_guard<std::mutex> lock(m_stateMutex);
-        pdc::decodeFrontFrame(m_pdcFrontInfo, payload, pdc::kFrontFrameSize, coding);
-        front = m_pdcFrontInfo;
-    }
     AC_DEBUG << "front" << front.frontSystemStatus << front.flStatus << front.frStatus
              << front.flmStatus << front.frmStatus;
     emit pdcFrontInfoChanged();
@@ -134,22 +132,18 @@ void CACLib::notifyPdcFront(const unsigned char* payload) {
 // pdc::kRearFrameSize bytes.
 void CACLib::notifyPdcRear(const unsigned char* payload) {
     uint8_t coding;
+    pdc_r_t rear;
     {
         std::lock_guard<std::mutex> lock(m_stateMutex);
         coding = m_pdcCoding;
+        pdc::decodeRearFrame(m_pdcRearInfo, payload, pdc::kRearFrameSize);
+        rear = m_pdcRearInfo;
     }
     AC_DEBUG << "notifyACCallBack m_PDCRearOpecode, m_pdcCoding =" << static_cast<unsigned>(coding);
     AC_DEBUG << "### Rear No Lin";
     if (acDebugEnabled()) {
         for (size_t i = 0; i < pdc::kRearFrameSize; ++i)
             qDebug().nospace() << "data[" << i << "] = " << static_cast<unsigned>(payload[i]);
-    }
-
-    pdc_r_t rear;
-    {
-        std::lock_guard<std::mutex> lock(m_stateMutex);
-        pdc::decodeRearFrame(m_pdcRearInfo, payload, pdc::kRearFrameSize);
-        rear = m_pdcRearInfo;
     }
     AC_DEBUG << "rear" << rear.rearSystemStatus << rear.rlStatus << rear.rlmStatus << rear.rrStatus
              << rear.rrmStatus;
