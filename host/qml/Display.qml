@@ -1,0 +1,97 @@
+import QtQuick 2.15
+import "."
+
+// The head unit's display: status bar, the five screens and the navigation.
+Rectangle {
+    id: display
+    width: 800; height: 480
+    color: Theme.bg
+    property string screen: "climate"
+    property string beforeCamera: "climate"
+    property bool pdcWasOn: false
+    readonly property var titles: ({ climate: "Climate", parking: "Park distance control",
+                                     camera: "Reverse camera", surround: "Surround view", system: "System" })
+
+    Component.onCompleted: acCtrl.setHmiStatusCtrl() // the HMI is up
+
+    Connections {
+        target: acCtrl
+        // Reverse brings up the camera and mutes the start chime on the A-box.
+        function onCvbsStatusOn() {
+            if (display.screen !== "camera") {
+                display.beforeCamera = display.screen
+                display.screen = "camera"
+            }
+            acCtrl.notifyAboxReverseStatues(1)
+        }
+        function onCvbsStatusOff() {
+            acCtrl.notifyAboxReverseStatues(0)
+            if (display.screen === "camera")
+                display.screen = display.beforeCamera
+        }
+        // A side of the parking aid switching on brings up its screen.
+        function onPdcchange(m_pdcRearSystemStatus, m_pdcFrontSystemStatus) {
+            var on = m_pdcRearSystemStatus === 1 || m_pdcFrontSystemStatus === 1
+            if (on && !display.pdcWasOn && display.screen !== "camera")
+                display.screen = "parking"
+            display.pdcWasOn = on
+        }
+    }
+
+    // Status bar.
+    Rectangle {
+        width: parent.width; height: 40; color: Theme.surface
+        Text { x: 14; anchors.verticalCenter: parent.verticalCenter; text: display.titles[display.screen]
+               color: Theme.text; font.family: Theme.font; font.pixelSize: 16; font.bold: true }
+        Row {
+            anchors.right: parent.right; anchors.rightMargin: 14; anchors.verticalCenter: parent.verticalCenter
+            spacing: 14
+            Text { text: acCtrl.iCcuOffStatus === 1 ? "CLIMATE OFF"
+                         : Theme.tempText(climate.driverTemp) + "  " + (acCtrl.iACStatus === 1 ? "A/C" : "")
+                   color: Theme.dim; font.family: Theme.font; font.pixelSize: 13 }
+            Text { text: "PDC"; visible: parking.frontOn === 1 || parking.rearOn === 1
+                   color: parking.frontState >= 2 || parking.rearState >= 2 ? Theme.bad : Theme.good
+                   font.family: Theme.font; font.pixelSize: 13; font.bold: true }
+            Text { text: "R"; visible: camera.cvbs !== 0; color: Theme.warn
+                   font.family: Theme.font; font.pixelSize: 13; font.bold: true }
+            Text { text: "IGN " + system.clampText(system.ignition); color: Theme.dim
+                   font.family: Theme.font; font.pixelSize: 13 }
+        }
+    }
+
+    Item {
+        y: 40; width: 800; height: 380
+        ClimateScreen { id: climate; objectName: "climateScreen"; visible: display.screen === "climate" }
+        ParkingScreen { id: parking; objectName: "parkingScreen"; visible: display.screen === "parking" }
+        CameraScreen {
+            id: camera; objectName: "cameraScreen"; visible: display.screen === "camera"
+            parking: parking.summary()
+        }
+        SurroundScreen { id: surround; objectName: "surroundScreen"; visible: display.screen === "surround" }
+        SystemScreen { id: system; objectName: "systemScreen"; visible: display.screen === "system" }
+    }
+
+    // Navigation.
+    Rectangle {
+        y: 420; width: parent.width; height: 60; color: Theme.surface
+        Row {
+            anchors.centerIn: parent; spacing: 8
+            Repeater {
+                model: [["climate", "CLIMATE"], ["parking", "PARKING"], ["camera", "CAMERA"],
+                        ["surround", "SURROUND"], ["system", "SYSTEM"]]
+                HButton {
+                    objectName: "nav." + modelData[0]
+                    width: 148; height: 44; fontSize: 13
+                    text: modelData[1]; checked: display.screen === modelData[0]
+                    onClicked: display.screen = modelData[0]
+                }
+            }
+        }
+    }
+
+    function hmiState() {
+        return { screen: display.screen, pages: climate.pages(), parking: parking.summary(),
+                 cvbs: camera.cvbs, avmView: surround.view, ignition: system.ignition,
+                 lineToolKind: system.lastKind, lineToolAnswer: system.lastAnswer }
+    }
+}

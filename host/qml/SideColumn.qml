@@ -1,0 +1,102 @@
+import QtQuick 2.15
+import "."
+
+// One side of the climate screen: temperature, AUTO, blower, air mode and seat.
+Item {
+    id: col
+    property bool driver: true
+    property string prefix: driver ? "climate.driver" : "climate.passenger"
+    property int temp: 0
+    property int autoStatus: 0
+    property int blower: 0
+    property int airMode: 0
+    property int pendingAirMode: -1
+    property var airModes: Theme.airModes
+    property int heat: 0
+    property int vent: 0
+    property bool climateOff: false
+    signal tempTapped()
+    signal seatTapped()
+    signal autoTapped()
+    signal blowerStep(int step)
+    signal airModeTapped()
+    width: 200; height: 380
+
+    Text {
+        x: 10; y: 8
+        text: col.driver ? "DRIVER" : "PASSENGER"
+        color: Theme.dim; font.family: Theme.font; font.pixelSize: 12; font.bold: true
+    }
+    Rectangle {
+        objectName: col.prefix + "Temp"
+        x: 10; y: 30; width: 180; height: 90; radius: 10
+        color: tempArea.pressed ? Theme.cardHi : Theme.card
+        border.color: Theme.line
+        Text {
+            anchors.centerIn: parent
+            text: Theme.tempText(col.temp)
+            color: col.climateOff ? Theme.dim : (col.temp > 44 ? Theme.warm : Theme.cool)
+            font.family: Theme.font; font.pixelSize: 40; font.bold: true
+        }
+        MouseArea { id: tempArea; anchors.fill: parent; onClicked: col.tempTapped() }
+    }
+    HButton {
+        objectName: col.prefix + "Auto"
+        x: 10; y: 130; width: 180; height: 42
+        text: "AUTO"; checked: col.autoStatus === 1
+        onClicked: col.autoTapped()
+    }
+    HButton {
+        objectName: col.prefix + "BlowerDown"
+        x: 10; y: 182; width: 44; height: 44; text: "−"; fontSize: 22
+        onClicked: col.blowerStep(-1)
+    }
+    Row {
+        x: 62; y: 184; spacing: 3
+        Repeater {
+            model: 7
+            Rectangle {
+                width: 8; height: 6 + index * 3; y: 24 - height
+                radius: 2
+                color: index < col.blower ? Theme.accent : Theme.faint
+            }
+        }
+    }
+    Text {
+        x: 60; y: 211; width: 80; horizontalAlignment: Text.AlignHCenter
+        text: "fan " + col.blower
+        color: Theme.dim; font.family: Theme.font; font.pixelSize: 11
+    }
+    HButton {
+        objectName: col.prefix + "BlowerUp"
+        x: 146; y: 182; width: 44; height: 44; text: "+"; fontSize: 22
+        onClicked: col.blowerStep(1)
+    }
+    HButton {
+        objectName: col.prefix + "AirMode"
+        x: 10; y: 236; width: 180; height: 44
+        fontSize: 13
+        pending: col.pendingAirMode >= 0
+        text: Theme.airModeText(col.pendingAirMode >= 0 ? col.pendingAirMode : col.airMode, col.airModes)
+              + (col.pendingAirMode >= 0 ? " …" : "")
+        onClicked: col.airModeTapped()
+    }
+    Rectangle {
+        objectName: col.prefix + "Seat"
+        x: 10; y: 292; width: 180; height: 76; radius: 10
+        color: seatArea.pressed ? Theme.cardHi : Theme.card
+        border.color: Theme.line
+        Text {
+            x: 12; y: 10; text: "SEAT"
+            color: Theme.dim; font.family: Theme.font; font.pixelSize: 11; font.bold: true
+        }
+        Row {
+            x: 12; y: 32; spacing: 18
+            Text { text: "Heat " + col.heat; color: col.heat > 0 ? Theme.warm : Theme.text
+                   font.family: Theme.font; font.pixelSize: 17 }
+            Text { text: "Vent " + col.vent; color: col.vent > 0 ? Theme.cool : Theme.text
+                   font.family: Theme.font; font.pixelSize: 17 }
+        }
+        MouseArea { id: seatArea; anchors.fill: parent; onClicked: col.seatTapped() }
+    }
+}

@@ -1,0 +1,298 @@
+// hmi-host as a user runs it: offscreen on the shipped scenarios, checked through
+// its state dump, its screenshots, its trace and its error lines.
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QImage>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+struct Run {
+    int exitCode = -1;
+    QString out;
+    QStringList errLines;
+    QJsonObject state;
+};
+
+QString scenario(const QString& name) {
+    return QStringLiteral(SCENARIOS) + '/' + name + QStringLiteral(".scn");
+}
+
+Run runHost(const QStringList& args, const QString& dumpPath = QString()) {
+    QProcess p;
+    p.start(QStringLiteral(HMI_HOST), args);
+    Run r;
+    if (!p.waitForFinished(60000)) {
+        p.kill();
+        p.waitForFinished();
+        return r;
+    }
+    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.out = QString::fromUtf8(p.readAllStandardOutput());
+    r.errLines = QString::fromUtf8(p.readAllStandardError()).split('\n', Qt::SkipEmptyParts);
+    QFile f(dumpPath);
+    if (!dumpPath.isEmpty() && f.open(QIODevice::ReadOnly))
+        r.state = QJsonDocument::fromJson(f.readAll()).object();
+    return r;
+}
+
+// "" when the file is a PNG of the window with something drawn on it.
+QString screenshotProblem(const QString& path) {
+    QImage image(path);
+    if (image.isNull())
+        return path + " is not a PNG";
+    if (image.width() != 1280 || image.height() != 800)
+        return QStringLiteral("%1 is %2x%3").arg(path).arg(image.width()).arg(image.height());
+    QHash<QRgb, int> colours;
+    int samples = 0;
+    for (int y = 0; y < image.height(); y += 4)
+        for (int x = 0; x < image.width(); x += 4, ++samples)
+            ++colours[image.pixel(x, y)];
+    int most = 0;
+    for (int n : colours)
+        most = qMax(most, n);
+    if (colours.size() < 32 || most > samples * 9 / 10)
+        return QStringLiteral("%1 is nearly flat: %2 colours, the commonest on %3 of %4 samples")
+            .arg(path)
+            .arg(colours.size())
+            .arg(most)
+            .arg(samples);
+    return QString();
+}
+
+QByteArray digest(const QString& path) {
+    QFile f(path);
+    f.open(QIODevice::ReadOnly);
+    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Md5);
+}
+
+// Compares the named values of one section of the dump.
+QString mismatches(const QJsonObject& section, const QVariantMap& expected) {
+    QStringList out;
+    for (auto it = expected.begin(); it != expected.end(); ++it) {
+        const QVariant got = section.value(it.key()).toVariant();
+        if (got != it.value())
+            out << QStringLiteral("%1 is %2, not %3")
+                       .arg(it.key(), got.toString(), it.value().toString());
+    }
+    return out.join("; ");
+}
+
+} // namespace
+
+class tst_HostRun : public QObject {
+    Q_OBJECT
+private slots:
+    void climateSession();
+    void parkingApproach();
+    void reverseCamera();
+    void tour();
+    void recordPlayback();
+    void failedAttach();
+    void refusedStart_data();
+    void refusedStart();
+
+private:
+    Run play(const QString& name, QTemporaryDir& dir, const QStringList& extra = {});
+    void checkShots(const QTemporaryDir& dir, const QStringList& names);
+};
+
+Run tst_HostRun::play(const QString& name, QTemporaryDir& dir, const QStringList& extra) {
+    const QString dump = dir.filePath(QStringLiteral("state.json"));
+    return runHost(QStringList{"--offscreen", "--scenario", scenario(name), "--screenshot-dir",
+                               dir.filePath("shots"), "--dump-state", dump} +
+                       extra,
+                   dump);
+}
+
+void tst_HostRun::checkShots(const QTemporaryDir& dir, const QStringList& names) {
+    for (const QString& n : names) {
+        const QString problem = screenshotProblem(dir.filePath("shots/" + n + ".png"));
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    }
+}
+
+void tst_HostRun::climateSession() {
+    QTemporaryDir dir;
+    const Run r = play("climate-session", dir, {"--trace"});
+    QVERIFY2(r.exitCode == 0, qPrintable(r.errLines.join('\n')));
+    const QJsonObject c = r.state.value("controller").toObject();
+    QString bad = mismatches(c, {{"iDriverTempStatus", 42},
+                                 {"iPassengerTempStatus", 41},
+                                 {"iMaxStatus", 1},
+                                 {"iSyncStatus", 0},
+                                 {"iDUALStatus", 1},
+                                 {"iAirModeStatus", 2},
+                                 {"iAirModeStatusflag", 2},
+                                 {"iAutoStatus", 1},
+                                 {"iAutoStatusPassenger", 1},
+                                 {"iBlowerStatusPassenger", 4},
+                                 {"iPassengerHeatStatus", 2},
+                                 {"iPassengerVentStatus", 1},
+                                 {"iCcuOffStatus", 0},
+                                 {"iACStatus", 1}});
+    QVERIFY2(bad.isEmpty(), qPrintable(bad));
+    // The temperature page closed itself; the last two pages are still open.
+    bad = mismatches(r.state.value("queries").toObject(), {{"getDriverTempPageStatus", 1},
+                                                           {"getAdjustmentPageStatus", 0},
+                                                           {"getPassengerTempPageStatus", 0},
+                                                           {"getPassengerSeatPageStatus", 1}});
+    QVERIFY2(bad.isEmpty(), qPrintable(bad));
+    checkShots(
+        dir, {"climate-driver-temp", "climate-temp-closed", "climate-seat", "climate-adjustment"});
+    // The trace names each opcode and shows the command's item.
+    QVERIFY2(r.out.contains("core   > command 1882 set climate items: MAX=2 ["), qPrintable(r.out));
+    QVERIFY(r.out.contains("core   < notify  1884 climate status changed\n"));
+    QVERIFY(r.out.contains("core   > read    1883 climate status -> [01 01 03"));
+    QVERIFY(r.out.contains(
+        "core   > command 1839 set seat heat/vent: driver heat 0, passenger heat 2"));
+}
+
+void tst_HostRun::parkingApproach() {
+    QTemporaryDir dir;
+    const Run r = play("parking-approach", dir);
+    QVERIFY2(r.exitCode == 0, qPrintable(r.errLines.join('\n')));
+    // Front active with a wall ahead; the rear in fault keeps its last zones.
+    QString bad = mismatches(r.state.value("controller").toObject(), {{"iPDCZoneAStatus", 6},
+                                                                      {"iPDCZoneBStatus", 14},
+                                                                      {"iPDCZoneCStatus", 4},
+                                                                      {"iPDCZoneDStatus", 3},
+                                                                      {"iPDCZoneFLStatus", 1},
+                                                                      {"iPDCZoneFLMStatus", 4},
+                                                                      {"iPDCZoneFRMStatus", 3},
+                                                                      {"iPDCZoneFRStatus", 0},
+                                                                      {"iPDCZoneRLStatus", -1},
+                                                                      {"iPDCZoneRLMStatus", -1},
+                                                                      {"iPDCZoneRRMStatus", -1},
+                                                                      {"iPDCZoneRRStatus", -1}});
+    QVERIFY2(bad.isEmpty(), qPrintable(bad));
+    bad = mismatches(r.state.value("queries").toObject(), {{"getPDCFrontSystemStatus", 1},
+                                                           {"getPDCRearSystemStatus", 3},
+                                                           {"getPdcFrontSysStatus", 1},
+                                                           {"getPdcRearSysStatus", 1}});
+    QVERIFY2(bad.isEmpty(), qPrintable(bad));
+    QCOMPARE(r.state.value("hmi").toObject().value("screen").toString(), QStringLiteral("parking"));
+    checkShots(dir, {"parking-front", "parking-front-rear", "parking-sensor-fault"});
+}
+
+void tst_HostRun::reverseCamera() {
+    QTemporaryDir dir;
+    const Run r = play("reverse-camera", dir);
+    QVERIFY2(r.exitCode == 0, qPrintable(r.errLines.join('\n')));
+    QString bad = mismatches(r.state.value("controller").toObject(), {{"iCVBSStatus", 2},
+                                                                      {"iPDCZoneCStatus", 14},
+                                                                      {"iPDCZoneDStatus", 6},
+                                                                      {"iPDCZoneRLMStatus", 3},
+                                                                      {"iPDCZoneRRMStatus", 4},
+                                                                      {"iPDCZoneRRStatus", 1}});
+    QVERIFY2(bad.isEmpty(), qPrintable(bad));
+    QCOMPARE(r.state.value("hmi").toObject().value("screen").toString(), QStringLiteral("camera"));
+    // The screens muted the start chime for reverse and reported the HMI up.
+    bad = mismatches(r.state.value("vehicle").toObject(), {{"aboxStartMute", 1}, {"hmiStatus", 1}});
+    QVERIFY2(bad.isEmpty(), qPrintable(bad));
+    checkShots(dir, {"reverse-camera", "reverse-no-signal"});
+    QVERIFY(digest(dir.filePath("shots/reverse-camera.png")) !=
+            digest(dir.filePath("shots/reverse-no-signal.png")));
+}
+
+void tst_HostRun::tour() {
+    QTemporaryDir dir;
+    const Run r = play("tour", dir);
+    QVERIFY2(r.exitCode == 0, qPrintable(r.errLines.join('\n')));
+    const QStringList screens = {"climate", "parking", "camera", "surround", "system"};
+    checkShots(dir, screens);
+    QSet<QByteArray> distinct;
+    for (const QString& s : screens)
+        distinct.insert(digest(dir.filePath("shots/" + s + ".png")));
+    QCOMPARE(distinct.size(), screens.size());
+    const QJsonObject hmi = r.state.value("hmi").toObject();
+    QCOMPARE(hmi.value("screen").toString(), QStringLiteral("system"));
+    QCOMPARE(hmi.value("lineToolKind").toInt(), 6);
+    QCOMPARE(r.state.value("queries").toObject().value("getAvmViewData").toInt(), 1);
+    QVERIFY(r.state.value("vehicle")
+                .toObject()
+                .value("versionReport")
+                .toString()
+                .startsWith("00 01 02 03 04 00"));
+}
+
+void tst_HostRun::recordPlayback() {
+    QTemporaryDir dir;
+    const QString recording = dir.filePath("session.scn");
+    const Run first = play("climate-session", dir, {"--record", recording});
+    QVERIFY2(first.exitCode == 0, qPrintable(first.errLines.join('\n')));
+    QFile f(recording);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts);
+    QVERIFY2(lines.contains("0.000 climate drivertemp 40"), qPrintable(lines.join('\n')));
+    QVERIFY(!lines.filter(" press display ").isEmpty());
+    QVERIFY(lines.last().endsWith(" end"));
+
+    const QString dump = dir.filePath("replayed.json");
+    const Run again = runHost({"--offscreen", "--scenario", recording, "--dump-state", dump}, dump);
+    QVERIFY2(again.exitCode == 0, qPrintable(again.errLines.join('\n')));
+    for (const char* section : {"controller", "queries", "hmi"}) {
+        const QJsonObject a = first.state.value(section).toObject();
+        const QJsonObject b = again.state.value(section).toObject();
+        QVERIFY2(!a.isEmpty() && a == b,
+                 qPrintable(QStringLiteral("%1 differs:\n%2\n%3")
+                                .arg(section, QJsonDocument(a).toJson(QJsonDocument::Compact),
+                                     QJsonDocument(b).toJson(QJsonDocument::Compact))));
+    }
+}
+
+void tst_HostRun::failedAttach() {
+    // Without the video service reverse cannot bring up the camera; the parking
+    // aid that reverse wakes still comes up.
+    QTemporaryDir dir;
+    const Run r = play("reverse-camera", dir, {"--fail-attach", "video"});
+    QVERIFY2(r.exitCode == 0, qPrintable(r.errLines.join('\n')));
+    QVERIFY2(r.errLines.contains("[HMI][LOG_ERR] CACLib::registerCallBack(),m_app_v4l = 0"),
+             qPrintable(r.errLines.join('\n')));
+    QCOMPARE(r.state.value("controller").toObject().value("iCVBSStatus").toInt(), 0);
+    QCOMPARE(r.state.value("hmi").toObject().value("screen").toString(), QStringLiteral("parking"));
+}
+
+void tst_HostRun::refusedStart_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("line");
+    QTest::newRow("no such plug-in") << QStringList{"--plugin", "/nonexistent/libacCtrl.so"} << 2
+                                     << "hmi-host: cannot load the plug-in: ";
+    QTest::newRow("library without the entry point")
+        << QStringList{"--plugin", NOT_A_PLUGIN} << 2
+        << QStringLiteral("hmi-host: %1 has no entry point CreateAppControl").arg(NOT_A_PLUGIN);
+    QTest::newRow("scenario in error")
+        << QStringList{"--scenario", "BAD"} << 65 << "bad.scn:2: unknown command 'fly'";
+    QTest::newRow("unknown option")
+        << QStringList{"--fly"} << 64 << "hmi-host: unknown option '--fly' (see --help)";
+    QTest::newRow("unknown service")
+        << QStringList{"--fail-attach", "radio"} << 64
+        << "hmi-host: --fail-attach takes core, video or common, not 'radio'";
+}
+
+void tst_HostRun::refusedStart() {
+    QFETCH(QStringList, args);
+    QFETCH(int, exitCode);
+    QFETCH(QString, line);
+    QTemporaryDir dir;
+    const QString bad = dir.filePath("bad.scn");
+    QFile f(bad);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("0 reverse on\n1 fly away\n");
+    f.close();
+    args.replaceInStrings(QRegularExpression("^BAD$"), bad);
+    const Run r = runHost(QStringList{"--offscreen"} + args);
+    QCOMPARE(r.exitCode, exitCode);
+    // One clear line and nothing else.
+    QVERIFY2(r.errLines.size() == 1 && r.errLines[0].contains(line),
+             qPrintable(r.errLines.join('\n')));
+}
+
+QTEST_APPLESS_MAIN(tst_HostRun)
+#include "tst_host_run.moc"
