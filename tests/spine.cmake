@@ -14,7 +14,6 @@ ac_add_test(meta_interface)
 ac_add_test(dispatch LABELS threads)
 
 # The plug-in exports only its entry points, callbacks and public classes.
-if(NOT CMAKE_CROSSCOMPILING)
-    add_test(NAME plugin_exports COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/check_exports.sh
-                                         $<TARGET_FILE:acCtrl>)
-endif()
+# A host script; the build machine's nm reads the ARM plug-in as well.
+add_test(NAME plugin_exports COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/check_exports.sh
+                                     $<TARGET_FILE:acCtrl>)
