@@ -21,17 +21,24 @@ enum {
     APP_COMM_ID_H_PDC_REAR_CONN = 55
 };
 
+/* The service hands its states over as ints and may send values beyond the
+ * named ones: the two bounds give each state enumeration the whole int range,
+ * so that every such value is a valid value of the type in C++ as well. */
 typedef enum {
     APP_COM_CLAMP_POWER_OFF = 0,
     APP_COM_CLAMP_POWER_ACC = 1,
     APP_COM_CLAMP_POWER_ON = 2,
-    APP_COM_CLAMP_POWER_CRANK = 3
+    APP_COM_CLAMP_POWER_CRANK = 3,
+    APP_COM_CLAMP_POWER_STS_MIN_ = INT32_MIN,
+    APP_COM_CLAMP_POWER_STS_MAX_ = INT32_MAX
 } app_com_clamp_power_sts_t;
 
 typedef enum {
     APP_COM_CONN_STS_DISCONNECTED = 0,
     APP_COM_CONN_STS_CONNECTED = 1,
-    APP_COM_CONN_STS_FAULT = 2
+    APP_COM_CONN_STS_FAULT = 2,
+    APP_COM_CONN_STS_MIN_ = INT32_MIN,
+    APP_COM_CONN_STS_MAX_ = INT32_MAX
 } app_com_conn_sts_t;
 
 typedef app_com_conn_sts_t app_com_pdc_front_conn_sts_t;
@@ -39,7 +46,12 @@ typedef app_com_conn_sts_t app_com_pdc_rear_conn_sts_t;
 typedef app_com_conn_sts_t app_com_h_pdc_front_conn_sts_t;
 typedef app_com_conn_sts_t app_com_h_pdc_rear_conn_sts_t;
 typedef app_com_conn_sts_t app_com_bsw_1_sts_t;
-typedef enum { APP_COM_BSW_SYS_OFF = 0, APP_COM_BSW_SYS_ON = 1 } app_com_bsw_sys_sts_t;
+typedef enum {
+    APP_COM_BSW_SYS_OFF = 0,
+    APP_COM_BSW_SYS_ON = 1,
+    APP_COM_BSW_SYS_STS_MIN_ = INT32_MIN,
+    APP_COM_BSW_SYS_STS_MAX_ = INT32_MAX
+} app_com_bsw_sys_sts_t;
 
 /* Registration takes any of the callback types below; the service calls each
  * back with the state type of its id:

@@ -45,7 +45,7 @@ private:
 };
 
 void tst_ClimateProperties::initTestCase() {
-    m_engine = new QQmlEngine;
+    m_engine = new QQmlEngine(this);
     m_ctrl = climatetest::startPlugin(*m_engine, m_timers);
     QVERIFY(m_ctrl != nullptr);
     QVERIFY2(m_timers.complete(), "the parentless timers were not found");

@@ -1,0 +1,38 @@
+# Robustness: fault injection through the simulator, the soak test, and the
+# fuzz targets' committed inputs replayed as ordinary tests.
+
+# Each service missing at start: one binary, run once per missing service (the
+# controller is a process-wide singleton, so a start-up fault needs a process).
+ac_add_test(faults_attach)
+foreach(missing core video common)
+    add_test(NAME faults_attach_no_${missing} COMMAND tst_faults_attach)
+    set_tests_properties(faults_attach_no_${missing} PROPERTIES TIMEOUT 120
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QTEST_DISABLE_STACK_DUMP=1;QT_LOGGING_RULES=default.debug=false;AC_FAULT_MISSING=${missing}")
+endforeach()
+
+ac_add_test(faults_reads)
+ac_add_test(faults_qml)
+ac_add_test(faults_race LABELS threads)
+
+# Callbacks after CACLib::destroyInstance(): the controller is left with a
+# dangling bridge pointer by design, so this binary touches only the bridge.
+ac_add_test(faults_late LABELS threads)
+
+# A million notifications by default (AC_SOAK_EVENTS changes it); seconds in
+# every build, the sanitizer builds included.
+ac_add_test(soak LABELS threads soak TIMEOUT 600)
+if(CMAKE_CROSSCOMPILING_EMULATOR)
+    # Under an emulator a tenth of it; the native and sanitizer runs do the million.
+    set_property(TEST soak APPEND PROPERTY ENVIRONMENT "AC_SOAK_EVENTS=100000")
+endif()
+
+# The seeds and every input that once crashed a fuzz target, replayed through
+# the target's own checks.
+foreach(t dispatch climate_status pdc coding version hit_test)
+    ac_add_test(fuzz_replay_${t}
+        SOURCES ${PROJECT_SOURCE_DIR}/fuzz/fuzz_${t}.cpp ${PROJECT_SOURCE_DIR}/fuzz/replay_main.cpp
+                ${PROJECT_SOURCE_DIR}/fuzz/fuzz_support.cpp ${PROJECT_SOURCE_DIR}/fuzz/fuzz_support.h)
+    target_include_directories(tst_fuzz_replay_${t} PRIVATE ${PROJECT_SOURCE_DIR}/fuzz)
+    target_compile_definitions(tst_fuzz_replay_${t} PRIVATE
+        AC_FUZZ_INPUTS="${PROJECT_SOURCE_DIR}/fuzz/corpus/${t}|${PROJECT_SOURCE_DIR}/fuzz/regressions/${t}")
+endforeach()
