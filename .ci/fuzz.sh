@@ -18,17 +18,7 @@ if [ ${#TARGETS[@]} -eq 0 ]; then
     TARGETS=(dispatch climate_status pdc coding version hit_test)
 fi
 
-need=()
-for p in clang libclang-rt-14-dev; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || need+=("$p")
-done
-if [ ${#need[@]} -gt 0 ]; then
-    echo "Installing: ${need[*]}"
-    SUDO=""
-    if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
-    $SUDO apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends "${need[@]}"
-fi
+scripts/ensure-packages.sh clang libclang-rt-14-dev
 
 # Only the fuzz targets: the tests and the host are built and run elsewhere.
 AC_BUILD_DIR="$BUILD_DIR" scripts/setup.sh -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \

@@ -22,19 +22,7 @@ STARTUPS="${AC_BENCH_STARTUPS:-21}"
 
 PACKAGES=(cmake ninja-build g++ qtbase5-dev qtdeclarative5-dev qml-module-qtquick2
           libbenchmark-dev valgrind python3 util-linux)
-missing=()
-for p in "${PACKAGES[@]}"; do
-    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
-        missing+=("$p")
-    fi
-done
-if [ ${#missing[@]} -gt 0 ]; then
-    echo "Installing: ${missing[*]}"
-    SUDO=""
-    if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
-    $SUDO apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends "${missing[@]}"
-fi
+"$ROOT/scripts/ensure-packages.sh" "${PACKAGES[@]}"
 
 cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja -DAC_BUILD_BENCH=ON -DAC_BUILD_TESTS=OFF -DAC_BUILD_HOST=OFF \
     -DCMAKE_BUILD_TYPE=Release \

@@ -17,29 +17,13 @@ PACKAGES=(
     cmake ninja-build file binutils
     crossbuild-essential-armhf qtbase5-dev:armhf qtdeclarative5-dev:armhf qemu-user
 )
-need_update=0
 if ! dpkg --print-foreign-architectures | grep -qx armhf; then
     echo "Adding the armhf architecture"
     $SUDO dpkg --add-architecture armhf
-    need_update=1
 fi
-missing=()
-for p in "${PACKAGES[@]}"; do
-    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
-        missing+=("$p")
-    fi
-done
-if [ ${#missing[@]} -gt 0 ]; then
-    need_update=1
-fi
-if [ "$need_update" -eq 1 ]; then
-    $SUDO apt-get update -qq
-fi
-if [ ${#missing[@]} -gt 0 ]; then
-    echo "Installing: ${missing[*]}"
-    DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends \
-        "${missing[@]}"
-fi
+# The armhf packages are missing after the architecture is added, so the
+# package lists are brought up to date before they are installed.
+"$ROOT/scripts/ensure-packages.sh" "${PACKAGES[@]}"
 
 # Optimised as the native build, but without debug info: on a small CI machine
 # it costs a third of the build time and nobody debugs these binaries there.
