@@ -14,8 +14,7 @@ void (*loader_callback)(void*, int) = nullptr;
 } // namespace
 
 extern "C" void CreateAppControl(void* context, const QString& name,
-                                 void (*callback)(void* loaderData, int result),
-                                 void* loaderData) {
+                                 void (*callback)(void* loaderData, int result), void* loaderData) {
     ziv_debug_log(2003, 2, "%s", "CreateAppControl");
     CACCtrl* ctrl = CMultileton<CACCtrl>::instance();
     loader_data = loaderData;
@@ -107,6 +106,10 @@ void CACCtrl::startApp(void (*)(void*, int)) {
     avmGetsvmswitch();
 }
 
-void CACCtrl::registerCallBack() { m_acLib->registerCallBack(); }
+void CACCtrl::registerCallBack() {
+    m_acLib->registerCallBack();
+}
 
-bool CACCtrl::getHMIStatus() { return m_bHMIStatus; }
+bool CACCtrl::getHMIStatus() {
+    return m_bHMIStatus;
+}

@@ -17,8 +17,8 @@ class AC_EXPORT CACCtrl : public CAppControl, public CMultileton<CACCtrl> {
     Q_PROPERTY(bool bHMIStatus READ getHMIStatus NOTIFY hmiStatusChanged)
     Q_PROPERTY(int iACStatus READ getACStatus WRITE setACStatus NOTIFY acInfoStatusChanged)
     Q_PROPERTY(int iSyncStatus READ getSyncStatus WRITE setSyncStatus NOTIFY acInfoStatusChanged)
-    Q_PROPERTY(int iAirModeStatus READ getAirModeStatus WRITE setAirModeStatus NOTIFY
-                   acInfoStatusChanged)
+    Q_PROPERTY(
+        int iAirModeStatus READ getAirModeStatus WRITE setAirModeStatus NOTIFY acInfoStatusChanged)
     Q_PROPERTY(int iAirModeStatusflag READ getAirModeStatusflag WRITE setAirModeStatusflag NOTIFY
                    acInfoStatusChanged)
     Q_PROPERTY(int iAirModeStatusPassengerflag READ getAirModeStatusPassengerflag WRITE
@@ -39,8 +39,8 @@ class AC_EXPORT CACCtrl : public CAppControl, public CMultileton<CACCtrl> {
     Q_PROPERTY(int iDriverTempStatus READ getDriverTempStatus WRITE setDriverTempStatus NOTIFY
                    acInfoStatusChanged)
     Q_PROPERTY(int iDUALStatus READ getDUALStatus WRITE setDUALStatus NOTIFY acInfoStatusChanged)
-    Q_PROPERTY(int iFrontDefrostStatus READ getFrontDefrostStatus WRITE setFrontDefrostStatus
-                   NOTIFY acInfoStatusChanged)
+    Q_PROPERTY(int iFrontDefrostStatus READ getFrontDefrostStatus WRITE setFrontDefrostStatus NOTIFY
+                   acInfoStatusChanged)
     Q_PROPERTY(int iPassengerHeatStatus READ getPassengerHeatStatus WRITE setPassengerHeatStatus
                    NOTIFY acSeatInfoStatusChanged)
     Q_PROPERTY(int iPassengerVentStatus READ getPassengerVentStatus WRITE setPassengerVentStatus

@@ -169,8 +169,7 @@ AC_EXPORT void cvbsCallback(unsigned short kind, unsigned char status, void* use
 AC_EXPORT void acCallback(unsigned char source, unsigned char flags, unsigned short opcode,
                           const unsigned char* payload, void* user);
 AC_EXPORT void appComIgnitionClaback(app_com_clamp_power_sts_t sts, void* data);
-AC_EXPORT void setting_commom_pdc_front_conn_callback(app_com_pdc_front_conn_sts_t sts,
-                                                      void* data);
+AC_EXPORT void setting_commom_pdc_front_conn_callback(app_com_pdc_front_conn_sts_t sts, void* data);
 AC_EXPORT void setting_commom_pdc_rear_conn_callback(app_com_pdc_rear_conn_sts_t sts, void* data);
 AC_EXPORT void setting_commom_h_pdc_front_conn_callback(app_com_h_pdc_front_conn_sts_t sts,
                                                         void* data);

@@ -9,11 +9,7 @@ extern "C" {
 
 typedef struct app_v4l_client app_v4l_t;
 
-enum {
-    APPV4L_REVERSE_OFF = 0,
-    APPV4L_REVERSE_ON_WITH_SIGNAL = 1,
-    APPV4L_REVERSE_ON_NO_SIGNAL = 2
-};
+enum { APPV4L_REVERSE_OFF = 0, APPV4L_REVERSE_ON_WITH_SIGNAL = 1, APPV4L_REVERSE_ON_NO_SIGNAL = 2 };
 
 /* Notification kind that carries the reverse status. */
 enum { APPV4L_NOTIFY_REVERSE_STATUS = 2 };

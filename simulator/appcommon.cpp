@@ -65,7 +65,8 @@ SIM_EXPORT int app_common_init_set_abox_status_struct(app_com_abox_setting_statu
 SIM_EXPORT int app_common_set_abox_setting_status(app_common_t* handle,
                                                   app_com_abox_setting_status_t record) {
     d::record(Service::Common, "app_common_set_abox_setting_status", 0,
-              reinterpret_cast<const uint8_t*>(&record), sizeof record, record.start_mute_mhu_state);
+              reinterpret_cast<const uint8_t*>(&record), sizeof record,
+              record.start_mute_mhu_state);
     if (handle == nullptr)
         return -1;
     if (sim::Responder* r = d::responder())

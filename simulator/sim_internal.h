@@ -11,8 +11,8 @@ namespace sim {
 namespace detail {
 
 SIM_EXPORT bool attachSucceeds(Service service);
-SIM_EXPORT void record(Service service, const char* function, unsigned opcode,
-                       const uint8_t* bytes, size_t size, int value);
+SIM_EXPORT void record(Service service, const char* function, unsigned opcode, const uint8_t* bytes,
+                       size_t size, int value);
 
 struct ReadAnswer {
     bool answered = false;

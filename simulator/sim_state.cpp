@@ -12,7 +12,9 @@
 namespace sim {
 
 Responder::~Responder() = default;
-bool Responder::read(uint16_t, std::vector<uint8_t>&, int&) { return false; }
+bool Responder::read(uint16_t, std::vector<uint8_t>&, int&) {
+    return false;
+}
 void Responder::command(uint16_t, const std::vector<uint8_t>&) {}
 void Responder::pdcState(int) {}
 void Responder::aboxStatus(const app_com_abox_setting_status_t&) {}
@@ -146,25 +148,39 @@ void deliver(Delivery delivery, std::function<void()> job) {
 
 size_t replySize(uint16_t opcode) {
     switch (opcode) {
-    case 1883: return 25; // climate status
-    case 1840: return 5;  // seat status
-    case 1952: return 1;  // climate control unit state
-    case 1924: return 18; // PDC status
-    case 1388: return 24; // vehicle coding
-    case 1954: return 1;  // ignition
-    case 1816: return 5;  // surround view state
-    default: return 0;
+    case 1883:
+        return 25; // climate status
+    case 1840:
+        return 5; // seat status
+    case 1952:
+        return 1; // climate control unit state
+    case 1924:
+        return 18; // PDC status
+    case 1388:
+        return 24; // vehicle coding
+    case 1954:
+        return 1; // ignition
+    case 1816:
+        return 5; // surround view state
+    default:
+        return 0;
     }
 }
 
 size_t commandSize(uint16_t opcode) {
     switch (opcode) {
-    case 1882: return 25; // climate items
-    case 1839: return 4;  // seat heat/vent
-    case 1966: return 1;  // climate control unit switch
-    case 1885: return 5;  // surround view touch
-    case 1579: return 32; // version report
-    default: return 0;
+    case 1882:
+        return 25; // climate items
+    case 1839:
+        return 4; // seat heat/vent
+    case 1966:
+        return 1; // climate control unit switch
+    case 1885:
+        return 5; // surround view touch
+    case 1579:
+        return 32; // version report
+    default:
+        return 0;
     }
 }
 
@@ -364,7 +380,9 @@ void notifyCommon(int id, int stateValue, Delivery delivery) {
     });
 }
 
-void post(int index, std::function<void()> job) { worker(index).post(std::move(job)); }
+void post(int index, std::function<void()> job) {
+    worker(index).post(std::move(job));
+}
 
 void waitIdle() {
     std::vector<Worker*> all;
@@ -377,7 +395,9 @@ void waitIdle() {
         w->waitIdle();
 }
 
-std::thread::id workerThreadId(int index) { return worker(index).id(); }
+std::thread::id workerThreadId(int index) {
+    return worker(index).id();
+}
 
 void stopWorkers() {
     std::map<int, std::unique_ptr<Worker>> gone;
@@ -416,7 +436,9 @@ void clearLog() {
     s.log.clear();
 }
 
-void setDebugCapture(bool on) { g_capture = on; }
+void setDebugCapture(bool on) {
+    g_capture = on;
+}
 
 void setEcho(bool on, int module, int levelMask) {
     g_echoModule = module;

@@ -88,8 +88,7 @@ void tst_Dispatch::routing_data() {
                               << QStringList{"pdcDisable"} << QStringList{};
         row("1901 rear pdc") << d.second << 1901 << 0 << QStringList{"pdcRearInfoChanged"}
                              << QStringList{"pdcOff", "pdcchange(0,0)"} << QStringList{};
-        row("2336 view 200") << d.second << 2336 << 200
-                             << QStringList{"avmViewsDataChanged(200)"}
+        row("2336 view 200") << d.second << 2336 << 200 << QStringList{"avmViewsDataChanged(200)"}
                              << QStringList{"avmViewsChanged(200)"} << QStringList{};
         for (int kind = 4; kind <= 9; ++kind) {
             const bool asked = kind == 5 || kind == 6 || kind == 9;
@@ -168,8 +167,9 @@ void tst_Dispatch::everyNotificationIsTraced() {
         sim::notifyCoreRpc(static_cast<uint16_t>(opcode), fixture::bytes({0}));
     fixture::settle();
     const QStringList traces = fixture::debugLines(2000, 4).filter("acCallback");
-    QCOMPARE(traces, (QStringList{"acCallback opecode = 0x075c\n", "acCallback opecode = 0x076c\n",
-                                  "acCallback opecode = 0x075b\n", "acCallback opecode = 0x1234\n"}));
+    QCOMPARE(traces,
+             (QStringList{"acCallback opecode = 0x075c\n", "acCallback opecode = 0x076c\n",
+                          "acCallback opecode = 0x075b\n", "acCallback opecode = 0x1234\n"}));
 }
 
 QTEST_GUILESS_MAIN(tst_Dispatch)

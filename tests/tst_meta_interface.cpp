@@ -307,9 +307,9 @@ void tst_MetaInterface::qmlBindsAndRejectsReadOnlyWrites() {
         writer.setData(QByteArray("import QtQml 2.0\nQtObject { Component.onCompleted: acCtrl.") +
                            prop + " = 1 }\n",
                        QUrl());
-        QTest::ignoreMessage(QtWarningMsg,
-                             QRegularExpression(QString("Cannot assign to read-only property \"%1\"")
-                                                    .arg(prop)));
+        QTest::ignoreMessage(
+            QtWarningMsg,
+            QRegularExpression(QString("Cannot assign to read-only property \"%1\"").arg(prop)));
         QScopedPointer<QObject> w(writer.create());
         QVERIFY(w);
     }

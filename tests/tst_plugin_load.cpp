@@ -18,8 +18,12 @@ struct Report {
     int result = -1;
 };
 Report g_first, g_second;
-void firstCallback(void* d, int r) { ++g_first.calls, g_first.datum = d, g_first.result = r; }
-void secondCallback(void* d, int r) { ++g_second.calls, g_second.datum = d, g_second.result = r; }
+void firstCallback(void* d, int r) {
+    ++g_first.calls, g_first.datum = d, g_first.result = r;
+}
+void secondCallback(void* d, int r) {
+    ++g_second.calls, g_second.datum = d, g_second.result = r;
+}
 int g_datumA, g_datumB;
 } // namespace
 

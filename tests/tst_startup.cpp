@@ -133,27 +133,32 @@ void tst_Startup::startupOrder_data() {
     // The constructor's ignition read always fails: the bridge is not attached yet.
     const QStringList ctorErrors = {kIgnitionNoHandle, kIgnitionRet1};
 
-    QTest::newRow("all services")
-        << "" << attach + QStringList{"core_rpc_get_info:1388"} + video + core + common + avm
-        << ctorErrors;
-    QTest::newRow("no video")
-        << "video" << attach + QStringList{"core_rpc_get_info:1388"} + core + common + avm
-        << ctorErrors + QStringList{"CACLib::registerCallBack(),m_app_v4l = 0\n"};
-    QTest::newRow("no core rpc")
-        << "core" << attach + video + common
-        << ctorErrors + QStringList{"CACLib::getCoreRPCCodingData(),m_rpc_info = 0\n",
-                                    "CACLib::registerCallBack(),m_rpc_info = 0\n",
-                                    "CACLib::avmGetAvmView(),m_rpc_info = 0\n"};
+    QTest::newRow("all services") << ""
+                                  << attach + QStringList{"core_rpc_get_info:1388"} + video + core +
+                                         common + avm
+                                  << ctorErrors;
+    QTest::newRow("no video") << "video"
+                              << attach + QStringList{"core_rpc_get_info:1388"} + core + common +
+                                     avm
+                              << ctorErrors +
+                                     QStringList{"CACLib::registerCallBack(),m_app_v4l = 0\n"};
+    QTest::newRow("no core rpc") << "core" << attach + video + common
+                                 << ctorErrors +
+                                        QStringList{
+                                            "CACLib::getCoreRPCCodingData(),m_rpc_info = 0\n",
+                                            "CACLib::registerCallBack(),m_rpc_info = 0\n",
+                                            "CACLib::avmGetAvmView(),m_rpc_info = 0\n"};
     QTest::newRow("no common settings")
         << "common" << attach + QStringList{"core_rpc_get_info:1388"} + video + core + avm
         << ctorErrors + QStringList{"CACLib::registerCallBack(),m_AppCommon = 0\n"};
-    QTest::newRow("no service")
-        << "video,core,common" << attach
-        << ctorErrors + QStringList{"CACLib::getCoreRPCCodingData(),m_rpc_info = 0\n",
-                                    "CACLib::registerCallBack(),m_app_v4l = 0\n",
-                                    "CACLib::registerCallBack(),m_rpc_info = 0\n",
-                                    "CACLib::registerCallBack(),m_AppCommon = 0\n",
-                                    "CACLib::avmGetAvmView(),m_rpc_info = 0\n"};
+    QTest::newRow("no service") << "video,core,common" << attach
+                                << ctorErrors +
+                                       QStringList{
+                                           "CACLib::getCoreRPCCodingData(),m_rpc_info = 0\n",
+                                           "CACLib::registerCallBack(),m_app_v4l = 0\n",
+                                           "CACLib::registerCallBack(),m_rpc_info = 0\n",
+                                           "CACLib::registerCallBack(),m_AppCommon = 0\n",
+                                           "CACLib::avmGetAvmView(),m_rpc_info = 0\n"};
 }
 
 void tst_Startup::startupOrder() {

@@ -40,9 +40,15 @@ static QStringList toList(const std::vector<std::string>& v) {
     return out;
 }
 
-QStringList errorLines() { return toList(sim::errorLines()); }
-QStringList debugLines(int module, int level) { return toList(sim::debugLines(module, level)); }
-QStringList callTrail() { return toList(sim::callTrail()); }
+QStringList errorLines() {
+    return toList(sim::errorLines());
+}
+QStringList debugLines(int module, int level) {
+    return toList(sim::debugLines(module, level));
+}
+QStringList callTrail() {
+    return toList(sim::callTrail());
+}
 
 std::vector<uint8_t> bytes(std::initializer_list<int> values) {
     std::vector<uint8_t> out;
