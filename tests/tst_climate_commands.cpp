@@ -203,8 +203,10 @@ void tst_ClimateCommands::readBackAfterBurst() {
     QCOMPARE(m_ctrl->getACStatus(), 0);
 
     QTRY_VERIFY_WITH_TIMEOUT(readAt >= 0, 2000);
-    // Coarse timers may fire up to 5 % early.
-    QVERIFY2(readAt >= 475, qPrintable(QString::number(readAt)));
+    // Coarse timers may fire up to 5 % early, and the clock starts just after
+    // the timer; a timer left running since the first command would fire ~100 ms
+    // after the third.
+    QVERIFY2(readAt >= 450, qPrintable(QString::number(readAt)));
     QCOMPARE(reads(1883).size(), size_t(1));
     QCOMPARE(commands(1882).size(), size_t(3));
     QVERIFY(!m_timers.readBack->isActive());

@@ -329,8 +329,9 @@ void tst_ClimatePages::driverTempTimerShowsAgain() {
     m_rec->clear();
 
     QTRY_VERIFY_WITH_TIMEOUT(m_rec->count("showDriverTemp") == 1, 5000);
-    // Coarse timers may fire up to 5 % early.
-    QVERIFY2(clock.elapsed() >= 2850, qPrintable(QString::number(clock.elapsed())));
+    // Coarse timers may fire up to 5 % early, and the clock starts just after
+    // the timer.
+    QVERIFY2(clock.elapsed() >= 2800, qPrintable(QString::number(clock.elapsed())));
     QCOMPARE(climateSignals(*m_rec), QStringList{"showDriverTemp"});
     QCOMPARE(statuses(), QString("1 0 1 1 1"));
     QVERIFY(m_timers.driverTemp->isActive());
