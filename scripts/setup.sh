@@ -8,9 +8,8 @@ BUILD_DIR="${AC_BUILD_DIR:-$ROOT/build}"
 
 PACKAGES=(
     cmake ninja-build g++ pkg-config
-    qtbase5-dev qtdeclarative5-dev libqt5svg5-dev
-    qml-module-qtquick2 qml-module-qtquick-window2 qml-module-qtquick-layouts
-    qml-module-qtquick-controls2 qml-module-qtqml-models2
+    qtbase5-dev qtdeclarative5-dev
+    qml-module-qtquick2 qml-module-qtquick-window2
 )
 
 "$ROOT/scripts/ensure-packages.sh" "${PACKAGES[@]}"
