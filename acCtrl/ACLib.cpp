@@ -108,25 +108,24 @@ void CACLib::registerCallBack() {
     }
 
     if (m_AppCommon != nullptr) {
-        app_common_register_callback(m_AppCommon, APP_COMM_ID_CLAMP_POWER,
-                                     reinterpret_cast<app_common_callback_t>(appComIgnitionClaback),
-                                     nullptr);
-        app_common_register_callback(
-            m_AppCommon, APP_COMM_ID_PDC_FRONT_CONN,
-            reinterpret_cast<app_common_callback_t>(setting_commom_pdc_front_conn_callback),
-            nullptr);
-        app_common_register_callback(
-            m_AppCommon, APP_COMM_ID_PDC_REAR_CONN,
-            reinterpret_cast<app_common_callback_t>(setting_commom_pdc_rear_conn_callback),
-            nullptr);
-        app_common_register_callback(
-            m_AppCommon, APP_COMM_ID_H_PDC_FRONT_CONN,
-            reinterpret_cast<app_common_callback_t>(setting_commom_h_pdc_front_conn_callback),
-            nullptr);
-        app_common_register_callback(
-            m_AppCommon, APP_COMM_ID_H_PDC_REAR_CONN,
-            reinterpret_cast<app_common_callback_t>(setting_commom_h_pdc_rear_conn_callback),
-            nullptr);
+        // In this order: clamp power, then the four PDC connection states.
+        const struct {
+            int id;
+            app_common_callback_t callback;
+        } registrations[] = {
+            {APP_COMM_ID_CLAMP_POWER,
+             reinterpret_cast<app_common_callback_t>(appComIgnitionClaback)},
+            {APP_COMM_ID_PDC_FRONT_CONN,
+             reinterpret_cast<app_common_callback_t>(setting_commom_pdc_front_conn_callback)},
+            {APP_COMM_ID_PDC_REAR_CONN,
+             reinterpret_cast<app_common_callback_t>(setting_commom_pdc_rear_conn_callback)},
+            {APP_COMM_ID_H_PDC_FRONT_CONN,
+             reinterpret_cast<app_common_callback_t>(setting_commom_h_pdc_front_conn_callback)},
+            {APP_COMM_ID_H_PDC_REAR_CONN,
+             reinterpret_cast<app_common_callback_t>(setting_commom_h_pdc_rear_conn_callback)},
+        };
+        for (const auto& r : registrations)
+            app_common_register_callback(m_AppCommon, r.id, r.callback, nullptr);
     } else {
         AC_MISSING_HANDLE("%s,m_AppCommon = %d\n", "CACLib::registerCallBack()");
     }

@@ -108,6 +108,8 @@ private:
 
     void notifyPdcFront(const unsigned char* payload);
     void notifyPdcRear(const unsigned char* payload);
+    // One surround-view info read into buffer, its request and reply area.
+    int readAvmInfo(unsigned char* buffer);
 
     static CACLib* m_instance;
 

@@ -27,6 +27,13 @@ void CACLib::setAVMPositionData(int mouseX, int mouseY, int clickType) {
     }
 }
 
+// The reply length is not examined: the buffer holds the 5 bytes of the reply.
+int CACLib::readAvmInfo(unsigned char* buffer) {
+    unsigned char length = 0;
+    return core_rpc_get_info(m_rpc_info, m_rpcChannel, m_avmGetInfoOpecode, buffer, &length,
+                             buffer);
+}
+
 int CACLib::avmGetAvmView() {
     ziv_debug_log(2000, 4, "[func %s]---[line %d]\n", "avmGetAvmView", __LINE__);
     if (m_rpc_info == nullptr) {
@@ -35,9 +42,7 @@ int CACLib::avmGetAvmView() {
                       __LINE__, static_cast<void*>(m_rpc_info));
         return 0;
     }
-    unsigned char length = 0;
-    const int ret = core_rpc_get_info(m_rpc_info, m_rpcChannel, m_avmGetInfoOpecode,
-                                      m_avmViewsDataArray, &length, m_avmViewsDataArray);
+    const int ret = readAvmInfo(m_avmViewsDataArray);
     if (ret != 0) {
         ziv_debug_log(2000, 4, "[func %s]---[line %d]---core rpc get failed! ret = %d\n",
                       "avmGetAvmView", __LINE__, ret);
@@ -51,11 +56,7 @@ int CACLib::avmGetAvmView() {
 
 // Failure and switch reads fall back to 0 without a word: QML polls them.
 int CACLib::avmGetsvmfailure() {
-    if (m_rpc_info == nullptr)
-        return 0;
-    unsigned char length = 0;
-    if (core_rpc_get_info(m_rpc_info, m_rpcChannel, m_avmGetInfoOpecode, m_avmFailureDataArray,
-                          &length, m_avmFailureDataArray) != 0)
+    if (m_rpc_info == nullptr || readAvmInfo(m_avmFailureDataArray) != 0)
         return 0;
     const int failureData = aclogic::avmInfoValue(m_avmFailureDataArray);
     AC_DEBUG << "#$$$ failureData = " << failureData;
@@ -63,11 +64,7 @@ int CACLib::avmGetsvmfailure() {
 }
 
 int CACLib::avmGetsvmswitch() {
-    if (m_rpc_info == nullptr)
-        return 0;
-    unsigned char length = 0;
-    if (core_rpc_get_info(m_rpc_info, m_rpcChannel, m_avmGetInfoOpecode, m_avmSwitchDataArray,
-                          &length, m_avmSwitchDataArray) != 0)
+    if (m_rpc_info == nullptr || readAvmInfo(m_avmSwitchDataArray) != 0)
         return 0;
     const int switchData = aclogic::avmInfoValue(m_avmSwitchDataArray);
     AC_DEBUG << "#$$$ switchData = " << switchData;

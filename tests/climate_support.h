@@ -7,6 +7,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QQmlEngine>
 #include <QSet>
 #include <QStringList>
 #include <QTimer>
@@ -105,6 +106,52 @@ inline CACCtrl* startPlugin(QQmlEngine& engine, PluginTimers& timers) {
     ctrl->acDriverTempTimerstop();
     return ctrl;
 }
+
+// --- the common fixture ------------------------------------------------------------
+// The plug-in as every climate test binary drives it: started once per process,
+// attached anew to a reset vehicle before each test.
+class ClimateTest : public QObject {
+protected:
+    ~ClimateTest() override { delete m_rec; }
+
+    // initTestCase(): the callers check m_ctrl and m_timers.
+    void startUp() {
+        m_engine = new QQmlEngine(this);
+        m_ctrl = startPlugin(*m_engine, m_timers);
+        if (m_ctrl != nullptr)
+            m_rec = new SignalRecorder(m_ctrl);
+    }
+
+    // init(): a reset vehicle, attached again, with nothing recorded yet.
+    // endReadBack stops a read-back left running by the previous test.
+    void reattach(bool endReadBack = false) {
+        sim::reset();
+        m_ctrl->registerCallBack();
+        if (endReadBack)
+            m_ctrl->acAdjustMentTimerstop();
+        fixture::settle();
+        forgetTraffic();
+    }
+
+    // Forgets the calls, log lines and signals seen so far.
+    void forgetTraffic() {
+        sim::clearRecords();
+        sim::clearLog();
+        m_rec->clear();
+    }
+
+    // The vehicle answers one climate status read with reply.
+    void deliverStatus(const std::vector<uint8_t>& reply) {
+        sim::setReply(1883, reply);
+        m_ctrl->getACInfo();
+        sim::clearReply(1883);
+    }
+
+    QQmlEngine* m_engine = nullptr;
+    CACCtrl* m_ctrl = nullptr;
+    SignalRecorder* m_rec = nullptr;
+    PluginTimers m_timers;
+};
 
 // --- frames ---------------------------------------------------------------------
 // Climate command frame with every item at its fill value.

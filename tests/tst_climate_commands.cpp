@@ -16,12 +16,11 @@ using namespace climatetest;
 
 Q_DECLARE_METATYPE(std::vector<uint8_t>)
 
-class tst_ClimateCommands : public QObject {
+class tst_ClimateCommands : public climatetest::ClimateTest {
     Q_OBJECT
 
 private slots:
     void initTestCase();
-    void cleanupTestCase();
     void init();
 
     void propertyWrite_data();
@@ -40,43 +39,18 @@ private slots:
     void withoutCoreRpc();
 
 private:
-    void deliverStatus(const std::vector<uint8_t>& reply);
     void deliverSeatStatus(const std::vector<uint8_t>& reply);
     int readProperty(const char* name);
-
-    QQmlEngine* m_engine = nullptr;
-    CACCtrl* m_ctrl = nullptr;
-    SignalRecorder* m_rec = nullptr;
-    PluginTimers m_timers;
 };
 
 void tst_ClimateCommands::initTestCase() {
-    m_engine = new QQmlEngine(this);
-    m_ctrl = climatetest::startPlugin(*m_engine, m_timers);
+    startUp();
     QVERIFY(m_ctrl != nullptr);
     QVERIFY2(m_timers.complete(), "the parentless timers were not found");
-    m_rec = new SignalRecorder(m_ctrl);
-}
-
-void tst_ClimateCommands::cleanupTestCase() {
-    delete m_rec;
 }
 
 void tst_ClimateCommands::init() {
-    sim::reset();
-    m_ctrl->registerCallBack();
-    // Ends a read-back left running by the previous test.
-    m_ctrl->acAdjustMentTimerstop();
-    fixture::settle();
-    sim::clearRecords();
-    sim::clearLog();
-    m_rec->clear();
-}
-
-void tst_ClimateCommands::deliverStatus(const std::vector<uint8_t>& reply) {
-    sim::setReply(1883, reply);
-    m_ctrl->getACInfo();
-    sim::clearReply(1883);
+    reattach(/*endReadBack=*/true);
 }
 
 void tst_ClimateCommands::deliverSeatStatus(const std::vector<uint8_t>& reply) {
@@ -286,9 +260,7 @@ void tst_ClimateCommands::seatSetter() {
     QFETCH(std::vector<uint8_t>, frame);
 
     deliverSeatStatus({9, 1, 2, 3, 2});
-    sim::clearRecords();
-    sim::clearLog();
-    m_rec->clear();
+    forgetTraffic();
     const int before = readProperty(property);
 
     QVERIFY(m_ctrl->setProperty(property, value));
@@ -384,9 +356,7 @@ void tst_ClimateCommands::withoutCoreRpc() {
 
     sim::setAttach(sim::Service::CoreRpc, false);
     m_ctrl->registerCallBack();
-    sim::clearRecords();
-    sim::clearLog();
-    m_rec->clear();
+    forgetTraffic();
 
     if (operation == "iACStatus" || operation == "iDriverHeatStatus") {
         QVERIFY(m_ctrl->setProperty(operation.toLatin1(), 1));

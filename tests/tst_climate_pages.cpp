@@ -14,12 +14,11 @@ const char* const kPages[] = {"Adjustment", "DriverTemp", "PassengerTemp", "Driv
                               "PassengerSeat"};
 }
 
-class tst_ClimatePages : public QObject {
+class tst_ClimatePages : public climatetest::ClimateTest {
     Q_OBJECT
 
 private slots:
     void initTestCase();
-    void cleanupTestCase();
     void init();
 
     void toggle_data();
@@ -42,24 +41,13 @@ private:
     QString statuses();
     void togglePage(const QString& page);
     bool open(const QStringList& pages);
-
-    QQmlEngine* m_engine = nullptr;
-    CACCtrl* m_ctrl = nullptr;
-    SignalRecorder* m_rec = nullptr;
-    PluginTimers m_timers;
 };
 
 void tst_ClimatePages::initTestCase() {
-    m_engine = new QQmlEngine(this);
-    m_ctrl = climatetest::startPlugin(*m_engine, m_timers);
+    startUp();
     QVERIFY(m_ctrl != nullptr);
     QVERIFY2(m_timers.complete(), "the parentless timers were not found");
-    m_rec = new SignalRecorder(m_ctrl);
     QCOMPARE(statuses(), QString("1 1 1 1 1"));
-}
-
-void tst_ClimatePages::cleanupTestCase() {
-    delete m_rec;
 }
 
 void tst_ClimatePages::init() {
@@ -69,12 +57,7 @@ void tst_ClimatePages::init() {
     for (const char* page : kPages)
         if (status(page) == 0)
             togglePage(page);
-    sim::reset();
-    m_ctrl->registerCallBack();
-    fixture::settle();
-    sim::clearRecords();
-    sim::clearLog();
-    m_rec->clear();
+    reattach();
     m_rec->onSignal = nullptr;
 }
 

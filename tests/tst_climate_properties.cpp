@@ -12,12 +12,11 @@
 
 using namespace climatetest;
 
-class tst_ClimateProperties : public QObject {
+class tst_ClimateProperties : public climatetest::ClimateTest {
     Q_OBJECT
 
 private slots:
     void initTestCase();
-    void cleanupTestCase();
     void init();
 
     void beforeAnyStatus_data(); // first: nothing has been read yet
@@ -34,41 +33,16 @@ private slots:
     void ionizerGetterTraces();
     void qmlWriteThenVehicleAnswers();
     void qmlFlagWrite();
-
-private:
-    void deliverStatus(const std::vector<uint8_t>& reply);
-
-    QQmlEngine* m_engine = nullptr;
-    CACCtrl* m_ctrl = nullptr;
-    SignalRecorder* m_rec = nullptr;
-    PluginTimers m_timers;
 };
 
 void tst_ClimateProperties::initTestCase() {
-    m_engine = new QQmlEngine(this);
-    m_ctrl = climatetest::startPlugin(*m_engine, m_timers);
+    startUp();
     QVERIFY(m_ctrl != nullptr);
     QVERIFY2(m_timers.complete(), "the parentless timers were not found");
-    m_rec = new SignalRecorder(m_ctrl);
-}
-
-void tst_ClimateProperties::cleanupTestCase() {
-    delete m_rec;
 }
 
 void tst_ClimateProperties::init() {
-    sim::reset();
-    m_ctrl->registerCallBack();
-    fixture::settle();
-    sim::clearRecords();
-    sim::clearLog();
-    m_rec->clear();
-}
-
-void tst_ClimateProperties::deliverStatus(const std::vector<uint8_t>& reply) {
-    sim::setReply(1883, reply);
-    m_ctrl->getACInfo();
-    sim::clearReply(1883);
+    reattach();
 }
 
 void tst_ClimateProperties::beforeAnyStatus_data() {

@@ -16,12 +16,11 @@ using namespace climatetest;
 Q_DECLARE_METATYPE(std::vector<uint8_t>)
 Q_DECLARE_METATYPE(std::vector<int>)
 
-class tst_ClimateStatus : public QObject {
+class tst_ClimateStatus : public climatetest::ClimateTest {
     Q_OBJECT
 
 private slots:
     void initTestCase();
-    void cleanupTestCase();
     void init();
 
     void unitOffUntilReported(); // first: the CCU state is still the initial one
@@ -45,50 +44,28 @@ private slots:
 private:
     void setUnitOn(bool on);
     void deliverStatus(const std::vector<uint8_t>& reply);
-
-    QQmlEngine* m_engine = nullptr;
-    CACCtrl* m_ctrl = nullptr;
-    SignalRecorder* m_rec = nullptr;
-    PluginTimers m_timers;
 };
 
 void tst_ClimateStatus::initTestCase() {
-    m_engine = new QQmlEngine(this);
-    m_ctrl = climatetest::startPlugin(*m_engine, m_timers);
+    startUp();
     QVERIFY(m_ctrl != nullptr);
     QVERIFY2(m_timers.complete(), "the parentless timers were not found");
-    m_rec = new SignalRecorder(m_ctrl);
-}
-
-void tst_ClimateStatus::cleanupTestCase() {
-    delete m_rec;
 }
 
 void tst_ClimateStatus::init() {
-    sim::reset();
-    m_ctrl->registerCallBack();
-    fixture::settle();
-    sim::clearRecords();
-    sim::clearLog();
-    m_rec->clear();
+    reattach();
 }
 
 // The CCU state comes with notification 1953; its own read goes unanswered here.
 void tst_ClimateStatus::setUnitOn(bool on) {
     sim::notifyCoreRpc(1953, {uint8_t(on ? 1 : 0)});
     fixture::settle();
-    sim::clearRecords();
-    sim::clearLog();
-    m_rec->clear();
+    forgetTraffic();
 }
 
 void tst_ClimateStatus::deliverStatus(const std::vector<uint8_t>& reply) {
-    sim::setReply(1883, reply);
-    m_ctrl->getACInfo();
-    sim::clearReply(1883);
-    sim::clearRecords();
-    sim::clearLog();
-    m_rec->clear();
+    ClimateTest::deliverStatus(reply);
+    forgetTraffic();
 }
 
 void tst_ClimateStatus::unitOffUntilReported() {
