@@ -539,45 +539,35 @@ void Vehicle::setPdcSystem(Side side, int status) {
     deliver(out, listener(), m_delivery);
 }
 
-void Vehicle::setSensorDistance(Sensor sensor, int distanceCm) {
+// A sensor's unit sends its side's frame when what it reports changes, or
+// always when sendAlways.
+void Vehicle::changeSensor(Sensor sensor, bool sendAlways, const std::function<void()>& change) {
     Outbox out;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         const Side side = sideOf(sensor);
         const auto before = m_state.sensorLevel;
-        m_state.sensorDistance[sensor] = distanceCm < 0 ? kNoObstacle : distanceCm;
+        change();
         updateSensorLevels(side);
-        // Units send a frame when what they report changes.
-        if (m_state.sensorLevel != before)
+        if (sendAlways || m_state.sensorLevel != before)
             out.core(side == kFront ? kPdcFrontFrame : kPdcRearFrame, pdcFrame(side));
     }
     deliver(out, listener(), m_delivery);
+}
+
+void Vehicle::setSensorDistance(Sensor sensor, int distanceCm) {
+    changeSensor(sensor, false, [&] {
+        m_state.sensorDistance[sensor] = distanceCm < 0 ? kNoObstacle : distanceCm;
+    });
 }
 
 void Vehicle::setSensorFault(Sensor sensor, bool faulty) {
-    Outbox out;
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        const Side side = sideOf(sensor);
-        const auto before = m_state.sensorLevel;
-        m_state.sensorFault[sensor] = faulty;
-        updateSensorLevels(side);
-        if (m_state.sensorLevel != before)
-            out.core(side == kFront ? kPdcFrontFrame : kPdcRearFrame, pdcFrame(side));
-    }
-    deliver(out, listener(), m_delivery);
+    changeSensor(sensor, false, [&] { m_state.sensorFault[sensor] = faulty; });
 }
 
 void Vehicle::setSensorRaw(Sensor sensor, int level) {
-    Outbox out;
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        const Side side = sideOf(sensor);
-        m_state.sensorRaw[sensor] = level < 0 ? -1 : (level & 0xFF);
-        updateSensorLevels(side);
-        out.core(side == kFront ? kPdcFrontFrame : kPdcRearFrame, pdcFrame(side));
-    }
-    deliver(out, listener(), m_delivery);
+    changeSensor(sensor, true,
+                 [&] { m_state.sensorRaw[sensor] = level < 0 ? -1 : (level & 0xFF); });
 }
 
 void Vehicle::setPdcCoding(int variant) {

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -172,6 +173,7 @@ private:
     void applyTouch(const std::vector<uint8_t>& frame);
     // Both called with m_mutex held.
     void updateSensorLevels(Side side);
+    void changeSensor(Sensor sensor, bool sendAlways, const std::function<void()>& change);
     std::vector<uint8_t> pdcFrame(Side side) const;
     void publishServiceState();
     Listener* listener() const;
