@@ -184,6 +184,7 @@ int main(int argc, char** argv) {
         return 3;
     }
     session.started(controller);
+    engine.rootContext()->setContextProperty(QStringLiteral("signalLog"), session.signalLog());
 
     engine.load(QUrl(QStringLiteral("qrc:/qml/main.qml")));
     if (engine.rootObjects().isEmpty()) {

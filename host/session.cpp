@@ -233,6 +233,8 @@ void Session::boot() {
 void Session::started(QObject* controller) {
     m_controller = controller;
     m_context.started = true;
+    if (controller != nullptr)
+        m_signalLog.attach(controller, [this] { return elapsed(); });
 }
 
 bool Session::attachWindow(QObject* root, QString* error) {

@@ -14,6 +14,7 @@
 
 #include "commands.h"
 #include "scenario.h"
+#include "signal_log.h"
 #include "trace.h"
 #include "vehicle.h"
 
@@ -76,6 +77,7 @@ public:
     int finish();
 
     VehicleModel* model() { return &m_model; }
+    SignalLog* signalLog() { return &m_signalLog; }
     sim::vehicle::Vehicle& vehicle() { return m_vehicle; }
     qint64 elapsed() const;
 
@@ -114,6 +116,7 @@ private:
     sim::vehicle::Vehicle m_vehicle;
     Tracer m_tracer;
     VehicleModel m_model;
+    SignalLog m_signalLog;
     Context m_context;
     QElapsedTimer m_clock;
     QTimer m_playTimer;

@@ -15,6 +15,7 @@ Rectangle {
     visible: false
     property date lastTouch: new Date()
     property int secondsLeft: 60
+    property bool still: false // a still frame: no running countdown
 
     function restartCountdown() { lastTouch = new Date(); secondsLeft = 60 }
     function flip(v) { return v === 1 ? 0 : 2 } // the unit takes 0 for off and 2 for on
@@ -30,7 +31,8 @@ Rectangle {
         color: Theme.accent; font.family: Theme.font; font.pixelSize: 14; font.bold: true
     }
     Text {
-        x: 16; y: 32; text: "closes in " + page.secondsLeft + " s without a touch"
+        x: 16; y: 32; text: page.still ? "closes 60 s after the last touch"
+                          : "closes in " + page.secondsLeft + " s without a touch"
         color: Theme.dim; font.family: Theme.font; font.pixelSize: 10
     }
     HButton {

@@ -112,9 +112,9 @@ Item {
         color: "#cc0b1016"; border.color: Theme.line
         PdcView {
             anchors.fill: parent; anchors.margins: 4; compact: true
-            zoneA: acCtrl.iPDCZoneAStatus; zoneB: acCtrl.iPDCZoneBStatus
-            zoneC: acCtrl.iPDCZoneCStatus; zoneD: acCtrl.iPDCZoneDStatus
-            frontState: parking.frontState; rearState: parking.rearState
+            zoneA: screen.pdc.zoneA; zoneB: screen.pdc.zoneB
+            zoneC: screen.pdc.zoneC; zoneD: screen.pdc.zoneD
+            frontState: screen.pdc.frontState; rearState: screen.pdc.rearState
         }
     }
     Rectangle {
@@ -123,5 +123,6 @@ Item {
         Text { anchors.centerIn: parent; text: "R"; color: screen.cvbs !== 0 ? "#161616" : Theme.dim
                font.family: Theme.font; font.pixelSize: 18; font.bold: true }
     }
-    property var parking: ({ frontState: 0, rearState: 0 })
+    // The parking screen, whose once-per-frame copy of the PDC state this shows.
+    property var pdc: ({ zoneA: 0, zoneB: 0, zoneC: 0, zoneD: 0, frontState: 0, rearState: 0 })
 }

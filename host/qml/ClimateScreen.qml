@@ -8,6 +8,7 @@ Item {
     id: screen
     width: 800; height: 380
 
+    property bool still: false // a still frame for a screenshot
     property int driverTemp: 0
     property int passengerTemp: 0
     readonly property var climate: ({
@@ -170,6 +171,7 @@ Item {
         objectName: "climate.adjustment"
         x: 200
         climate: screen.climate
+        still: screen.still
         onTouched: { acCtrl.acAdjustMentTimerstart(); restartCountdown() }
         onClose: {
             acCtrl.acAdjustMentTimerstop() // reads the status at once
@@ -179,14 +181,14 @@ Item {
     TempPage {
         id: driverTempPage
         objectName: "climate.driverTempPage"
-        x: 0; driver: true; temp: screen.driverTemp
+        x: 0; driver: true; temp: screen.driverTemp; still: screen.still
         onStep: screen.stepTemp(true, delta)
         onTouched: { acCtrl.acDriverTempTimerstart(); restartCountdown() }
     }
     TempPage {
         id: passengerTempPage
         objectName: "climate.passengerTempPage"
-        x: 600; driver: false; temp: screen.passengerTemp
+        x: 600; driver: false; temp: screen.passengerTemp; still: screen.still
         onStep: screen.stepTemp(false, delta)
         onTouched: { acCtrl.acPassengerTimerstart(); restartCountdown() }
     }
@@ -207,6 +209,17 @@ Item {
         onSetHeat: acCtrl.iPassengerHeatStatus = level
         onSetVent: acCtrl.iPassengerVentStatus = level
         onClose: acCtrl.setPassengerSeatPageStatus()
+    }
+
+    // Esc closes the page on top: a temperature page lies over the adjustment page.
+    function closeTopPage() {
+        if (driverSeatPage.visible) acCtrl.setDriverSeatPageStatus()
+        else if (passengerSeatPage.visible) acCtrl.setPassengerSeatPageStatus()
+        else if (passengerTempPage.visible) acCtrl.setPassengerTempPageStatus()
+        else if (driverTempPage.visible) acCtrl.setDriverTempPageStatus()
+        else if (adjust.visible) { acCtrl.acAdjustMentTimerstop(); acCtrl.setAdjustmentPageStatus() }
+        else return false
+        return true
     }
 
     function pages() {

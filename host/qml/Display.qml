@@ -1,4 +1,5 @@
 import QtQuick 2.15
+import QtQuick.Controls 2.15
 import "."
 
 // The head unit's display: status bar, the five screens and the navigation.
@@ -9,6 +10,10 @@ Rectangle {
     property string screen: "climate"
     property string beforeCamera: "climate"
     property bool pdcWasOn: false
+    // A still frame for a screenshot: countdowns stand still.
+    property bool still: false
+    readonly property var screens: [["climate", "CLIMATE"], ["parking", "PARKING"], ["camera", "CAMERA"],
+                                    ["surround", "SURROUND"], ["system", "SYSTEM"]]
     readonly property var titles: ({ climate: "Climate", parking: "Park distance control",
                                      camera: "Reverse camera", surround: "Surround view", system: "System" })
 
@@ -61,32 +66,54 @@ Rectangle {
 
     Item {
         y: 40; width: 800; height: 380
-        ClimateScreen { id: climate; objectName: "climateScreen"; visible: display.screen === "climate" }
+        ClimateScreen { id: climate; objectName: "climateScreen"; visible: display.screen === "climate"
+                        still: display.still }
         ParkingScreen { id: parking; objectName: "parkingScreen"; visible: display.screen === "parking" }
         CameraScreen {
             id: camera; objectName: "cameraScreen"; visible: display.screen === "camera"
-            parking: parking.summary()
+            pdc: parking
         }
         SurroundScreen { id: surround; objectName: "surroundScreen"; visible: display.screen === "surround" }
         SystemScreen { id: system; objectName: "systemScreen"; visible: display.screen === "system" }
     }
 
-    // Navigation.
+    // Navigation: one tab per screen (keys 1 to 5 pick them too).
     Rectangle {
         y: 420; width: parent.width; height: 60; color: Theme.surface
-        Row {
-            anchors.centerIn: parent; spacing: 8
+        TabBar {
+            id: tabs
+            anchors.centerIn: parent
+            spacing: 8
+            background: null
+            currentIndex: display.screens.map(function (s) { return s[0] }).indexOf(display.screen)
             Repeater {
-                model: [["climate", "CLIMATE"], ["parking", "PARKING"], ["camera", "CAMERA"],
-                        ["surround", "SURROUND"], ["system", "SYSTEM"]]
-                HButton {
+                model: display.screens
+                TabButton {
+                    id: tab
                     objectName: "nav." + modelData[0]
-                    width: 148; height: 44; fontSize: 13
-                    text: modelData[1]; checked: display.screen === modelData[0]
+                    readonly property bool current: display.screen === modelData[0]
+                    width: 148; height: 44
+                    focusPolicy: Qt.StrongFocus
+                    text: modelData[1]
+                    font.family: Theme.font; font.pixelSize: 13; font.bold: current
+                    contentItem: Text { text: tab.text; font: tab.font; color: tab.current ? Theme.accent : Theme.text
+                                        horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
+                    background: Rectangle {
+                        radius: 8
+                        color: tab.down ? Theme.cardHi : tab.current ? Qt.darker(Theme.accent, 2.6) : Theme.card
+                        border.color: tab.visualFocus ? Theme.text : tab.current ? Theme.accent : Theme.line
+                        border.width: tab.current || tab.visualFocus ? 2 : 1
+                    }
                     onClicked: display.screen = modelData[0]
                 }
             }
         }
+    }
+
+    // Esc: the pop-up page on top closes.
+    function closePage() {
+        if (display.screen === "climate")
+            climate.closeTopPage()
     }
 
     function hmiState() {

@@ -1,31 +1,33 @@
 import QtQuick 2.15
+import QtQuick.Controls 2.15
 import "."
 
-// A touch button of the HMI; `checked` lights it.
-Rectangle {
+// A touch button of the HMI; `checked` lights it, `pending` marks a request the
+// vehicle has not answered yet. Tab reaches it, Space presses it.
+Button {
     id: b
-    property alias text: label.text
-    property bool checked: false
     property bool pending: false
     property color tint: Theme.accent
     property int fontSize: 15
-    signal clicked()
     width: 120; height: 44
-    radius: 8
-    color: area.pressed ? Theme.cardHi : checked ? Qt.darker(tint, 2.6) : Theme.card
-    border.color: checked ? tint : pending ? Theme.warn : Theme.line
-    border.width: checked || pending ? 2 : 1
-    opacity: enabled ? 1 : 0.4
-    Text {
-        id: label
-        anchors.centerIn: parent
-        width: parent.width - 8
+    padding: 4
+    focusPolicy: Qt.StrongFocus
+    font.family: Theme.font
+    font.pixelSize: fontSize
+    font.bold: checked
+    opacity: enabled ? 1 : 0.35
+    contentItem: Text {
+        text: b.text
+        font: b.font
         horizontalAlignment: Text.AlignHCenter
+        verticalAlignment: Text.AlignVCenter
         wrapMode: Text.WordWrap
         color: b.checked ? b.tint : Theme.text
-        font.family: Theme.font
-        font.pixelSize: b.fontSize
-        font.bold: b.checked
     }
-    MouseArea { id: area; anchors.fill: parent; onClicked: b.clicked() }
+    background: Rectangle {
+        radius: 8
+        color: b.down ? Theme.cardHi : b.checked ? Qt.darker(b.tint, 2.6) : Theme.card
+        border.color: b.visualFocus ? Theme.text : b.checked ? b.tint : b.pending ? Theme.warn : Theme.line
+        border.width: b.checked || b.pending || b.visualFocus ? 2 : 1
+    }
 }

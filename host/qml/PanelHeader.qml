@@ -1,10 +1,12 @@
 import QtQuick 2.15
+import QtQuick.Layouts 1.15
 import "."
 
+// A section title of the vehicle panel.
 Item {
     property alias text: t.text
-    width: parent ? parent.width : 200
-    height: 20
+    Layout.fillWidth: true
+    implicitHeight: 20
     Text {
         id: t
         anchors.bottom: parent.bottom

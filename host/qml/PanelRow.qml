@@ -1,4 +1,5 @@
 import QtQuick 2.15
+import QtQuick.Layouts 1.15
 import "."
 
 // A labelled row of the vehicle panel.
@@ -6,8 +7,9 @@ Item {
     property alias label: caption.text
     property int labelWidth: 78
     default property alias content: holder.data
-    width: parent ? parent.width : 200
-    height: 26
+    Layout.fillWidth: true
+    implicitWidth: 200
+    implicitHeight: 26
     Text {
         id: caption
         width: parent.labelWidth

@@ -3,6 +3,9 @@ import "."
 
 // Park distance control: the zones around the car, the eight sensor values, the
 // state of each side and the connection states of the PDC and BSW units.
+// PDC frames can come by the thousand: a signal only marks the screen stale,
+// and the screen reads the controller at most once per frame (`tick`), into
+// plain properties that the items bind to.
 Item {
     id: screen
     width: 800; height: 380
@@ -11,7 +14,26 @@ Item {
     property int rearState: 0
     property int frontOn: 0
     property int rearOn: 0
-    property string lastEvent: "–"
+    property int zoneA: 0
+    property int zoneB: 0
+    property int zoneC: 0
+    property int zoneD: 0
+    property int fl: 0
+    property int flm: 0
+    property int frm: 0
+    property int fr: 0
+    property int rl: 0
+    property int rlm: 0
+    property int rrm: 0
+    property int rr: 0
+    property bool seen: false // a PDC signal has come
+    property bool stale: false
+    // What the last pass of the controller's signal plan said: a fault, a side
+    // off, or both sides active. It follows the sides' states, so it never
+    // outlives the state it names.
+    readonly property string lastEvent: !seen ? "–"
+        : frontState >= 2 || rearState >= 2 ? "error"
+        : frontState === 0 || rearState === 0 ? "a side is off" : "both sides active"
     property var conn: ({})
     property var connEvent: ({})
 
@@ -22,6 +44,25 @@ Item {
         rearState = acCtrl.getPDCRearSystemStatus()
         frontOn = acCtrl.getPdcFrontSysStatus()
         rearOn = acCtrl.getPdcRearSysStatus()
+    }
+    function readZones() {
+        zoneA = acCtrl.iPDCZoneAStatus; zoneB = acCtrl.iPDCZoneBStatus
+        zoneC = acCtrl.iPDCZoneCStatus; zoneD = acCtrl.iPDCZoneDStatus
+        fl = acCtrl.iPDCZoneFLStatus; flm = acCtrl.iPDCZoneFLMStatus
+        frm = acCtrl.iPDCZoneFRMStatus; fr = acCtrl.iPDCZoneFRStatus
+        rl = acCtrl.iPDCZoneRLStatus; rlm = acCtrl.iPDCZoneRLMStatus
+        rrm = acCtrl.iPDCZoneRRMStatus; rr = acCtrl.iPDCZoneRRStatus
+    }
+    function refresh() {
+        tick.stop()
+        stale = false
+        readStates()
+        readZones()
+    }
+    function mark() {
+        seen = true
+        if (!tick.running)
+            tick.start()
     }
     function pollConnections() {
         conn = { bsw: acCtrl.getBswConnState(), front: acCtrl.getPdcFrontConnState(),
@@ -36,21 +77,25 @@ Item {
     }
     function sensorText(v) { return v === -1 ? "fault" : v === 0 ? "–" : "level " + v }
 
-    Component.onCompleted: { readStates(); pollConnections() }
-    onVisibleChanged: if (visible) { readStates(); pollConnections() }
+    // About one frame at 60 Hz: however many signals came, one read.
+    Timer { id: tick; interval: 16; onTriggered: screen.refresh() }
+
+    Component.onCompleted: { refresh(); pollConnections() }
+    onVisibleChanged: if (visible) { refresh(); pollConnections() }
 
     Connections {
         target: acCtrl
-        function onPdcError() { screen.lastEvent = "error"; screen.readStates() }
-        function onPdcDisable() { screen.lastEvent = "a side is off"; screen.readStates() }
-        function onPdcZoneFrontStatusChanged() { screen.readStates() }
-        function onPdcZoneRearStatusChanged() { screen.readStates() }
-        function onPdcOn() { screen.readStates() }
-        function onPdcOff() { screen.readStates() }
-        function onPdcchange(m_pdcRearSystemStatus, m_pdcFrontSystemStatus) {
-            screen.rearOn = m_pdcRearSystemStatus
-            screen.frontOn = m_pdcFrontSystemStatus
-        }
+        function onPdcError() { screen.mark() }
+        function onPdcDisable() { screen.mark() }
+        function onPdcZoneAStatusChanged() { screen.mark() }
+        function onPdcZoneBStatusChanged() { screen.mark() }
+        function onPdcZoneCStatusChanged() { screen.mark() }
+        function onPdcZoneDStatusChanged() { screen.mark() }
+        function onPdcZoneFrontStatusChanged() { screen.mark() }
+        function onPdcZoneRearStatusChanged() { screen.mark() }
+        function onPdcOn() { screen.mark() }
+        function onPdcOff() { screen.mark() }
+        function onPdcchange(m_pdcRearSystemStatus, m_pdcFrontSystemStatus) { screen.mark() }
         function onPdcFrontConnEvent(pdcFrontCon) { screen.connEventSeen("front", pdcFrontCon) }
         function onPdcRearConnEvent(pdcRearCon) { screen.connEventSeen("rear", pdcRearCon) }
         function onHighPdcFrontConnEvent(hpdcFrontCon) { screen.connEventSeen("hfront", hpdcFrontCon) }
@@ -67,18 +112,20 @@ Item {
             x: 14; y: 14; spacing: 10
             Text { text: "PARK DISTANCE"; color: Theme.text; font.family: Theme.font; font.pixelSize: 14; font.bold: true }
             Repeater {
-                model: [["FRONT", screen.frontState, screen.frontOn], ["REAR", screen.rearState, screen.rearOn]]
+                model: ["FRONT", "REAR"]
                 Row {
+                    readonly property int state: index === 0 ? screen.frontState : screen.rearState
+                    readonly property int on: index === 0 ? screen.frontOn : screen.rearOn
                     spacing: 8
-                    Text { width: 56; text: modelData[0]; color: Theme.dim; font.family: Theme.font; font.pixelSize: 12; font.bold: true }
-                    Text { width: 70; text: screen.stateText(modelData[1]); color: screen.stateColor(modelData[1])
+                    Text { width: 56; text: modelData; color: Theme.dim; font.family: Theme.font; font.pixelSize: 12; font.bold: true }
+                    Text { width: 70; text: screen.stateText(parent.state); color: screen.stateColor(parent.state)
                            font.family: Theme.font; font.pixelSize: 14; font.bold: true }
                     Rectangle {
                         width: 44; height: 20; radius: 10
-                        color: modelData[2] === 1 ? Qt.darker(Theme.good, 2.5) : Theme.card
-                        border.color: modelData[2] === 1 ? Theme.good : Theme.line
-                        Text { anchors.centerIn: parent; text: modelData[2] === 1 ? "ON" : "OFF"
-                               color: modelData[2] === 1 ? Theme.good : Theme.dim
+                        color: parent.on === 1 ? Qt.darker(Theme.good, 2.5) : Theme.card
+                        border.color: parent.on === 1 ? Theme.good : Theme.line
+                        Text { anchors.centerIn: parent; text: parent.parent.on === 1 ? "ON" : "OFF"
+                               color: parent.parent.on === 1 ? Theme.good : Theme.dim
                                font.family: Theme.font; font.pixelSize: 10; font.bold: true }
                     }
                 }
@@ -114,8 +161,8 @@ Item {
     PdcView {
         objectName: "parking.view"
         x: 240; y: 10; width: 320; height: 360
-        zoneA: acCtrl.iPDCZoneAStatus; zoneB: acCtrl.iPDCZoneBStatus
-        zoneC: acCtrl.iPDCZoneCStatus; zoneD: acCtrl.iPDCZoneDStatus
+        zoneA: screen.zoneA; zoneB: screen.zoneB
+        zoneC: screen.zoneC; zoneD: screen.zoneD
         frontState: screen.frontState; rearState: screen.rearState
     }
 
@@ -126,19 +173,18 @@ Item {
         Column {
             x: 14; y: 12; spacing: 3
             Text { text: "SENSORS"; color: Theme.dim; font.family: Theme.font; font.pixelSize: 11; font.bold: true }
-            Text { text: "zones A " + acCtrl.iPDCZoneAStatus + "  B " + acCtrl.iPDCZoneBStatus +
-                         "  C " + acCtrl.iPDCZoneCStatus + "  D " + acCtrl.iPDCZoneDStatus
+            Text { text: "zones A " + screen.zoneA + "  B " + screen.zoneB +
+                         "  C " + screen.zoneC + "  D " + screen.zoneD
                    color: Theme.text; font.family: Theme.font; font.pixelSize: 12 }
             Repeater {
-                model: [["FL", acCtrl.iPDCZoneFLStatus], ["FLM", acCtrl.iPDCZoneFLMStatus],
-                        ["FRM", acCtrl.iPDCZoneFRMStatus], ["FR", acCtrl.iPDCZoneFRStatus],
-                        ["RL", acCtrl.iPDCZoneRLStatus], ["RLM", acCtrl.iPDCZoneRLMStatus],
-                        ["RRM", acCtrl.iPDCZoneRRMStatus], ["RR", acCtrl.iPDCZoneRRStatus]]
+                model: ["FL", "FLM", "FRM", "FR", "RL", "RLM", "RRM", "RR"]
                 Row {
+                    readonly property int value: [screen.fl, screen.flm, screen.frm, screen.fr,
+                                                  screen.rl, screen.rlm, screen.rrm, screen.rr][index]
                     spacing: 6
-                    Text { width: 40; text: modelData[0]; color: Theme.dim; font.family: Theme.font; font.pixelSize: 12 }
-                    Text { text: screen.sensorText(modelData[1])
-                           color: modelData[1] === -1 ? Theme.bad : modelData[1] > 0 ? Theme.text : Theme.faint
+                    Text { width: 40; text: modelData; color: Theme.dim; font.family: Theme.font; font.pixelSize: 12 }
+                    Text { text: screen.sensorText(parent.value)
+                           color: parent.value === -1 ? Theme.bad : parent.value > 0 ? Theme.text : Theme.faint
                            font.family: Theme.font; font.pixelSize: 12 }
                 }
             }
@@ -164,7 +210,9 @@ Item {
     }
 
     function summary() {
+        if (tick.running)
+            refresh()
         return { frontState: frontState, rearState: rearState, frontOn: frontOn, rearOn: rearOn,
-                 fault: frontState >= 2 || rearState >= 2 }
+                 fault: frontState >= 2 || rearState >= 2, lastEvent: lastEvent }
     }
 }

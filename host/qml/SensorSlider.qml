@@ -1,9 +1,12 @@
 import QtQuick 2.15
+import QtQuick.Controls 2.15
+import QtQuick.Layouts 1.15
 import "."
 
-// Obstacle distance of one PDC sensor: drag to move the obstacle, the far end
-// clears it. FAULT makes the sensor report a fault.
-Item {
+// Obstacle distance of one PDC sensor, to the centimetre: drag, the arrow keys
+// or the wheel move the obstacle; the far end (160) clears it. FAULT makes the
+// sensor report a fault.
+RowLayout {
     id: s
     property string sensor: "fl"
     property int index: 0
@@ -12,43 +15,57 @@ Item {
     readonly property int distance: st.sensorDistance[index]
     readonly property bool faulty: st.sensorFault[index]
     property int sent: -2
-    width: 226; height: 26
+    spacing: 4
+    height: 26
 
     function send(cm) {
         if (cm === s.sent) return
         s.sent = cm
         vehicle.command("sensor " + s.sensor + " " + (cm >= s.maxCm ? "clear" : cm))
     }
-    function fromX(x) { return Math.round(Math.max(0, Math.min(1, x / track.width)) * s.maxCm / 5) * 5 }
 
-    Text { width: 30; anchors.verticalCenter: parent.verticalCenter; text: s.sensor.toUpperCase()
+    Text { Layout.preferredWidth: 28; text: s.sensor.toUpperCase()
            color: "#aaaaaa"; font.family: Theme.font; font.pixelSize: 11 }
-    Rectangle {
-        id: track
+    Slider {
+        id: slider
         objectName: "panel.sensor." + s.sensor
-        x: 32; anchors.verticalCenter: parent.verticalCenter; width: 104; height: 6; radius: 3
-        color: "#333"
-        Rectangle {
-            width: 12; height: 16; radius: 3; y: -5
-            x: (s.distance < 0 ? 1 : Math.min(1, s.distance / s.maxCm)) * (track.width - width)
-            color: s.distance < 0 ? "#666" : Theme.panelAccent
+        Layout.fillWidth: true
+        Layout.preferredHeight: 24
+        from: 0; to: s.maxCm; stepSize: 1
+        snapMode: Slider.SnapAlways
+        wheelEnabled: true
+        focusPolicy: Qt.StrongFocus
+        padding: 6
+        value: s.distance < 0 ? s.maxCm : s.distance
+        onMoved: s.send(Math.round(value))
+        background: Rectangle {
+            x: slider.leftPadding; y: slider.topPadding + slider.availableHeight / 2 - height / 2
+            width: slider.availableWidth; height: 6; radius: 3
+            color: "#333"
+            border.color: slider.visualFocus ? "white" : "transparent"
         }
-        MouseArea {
-            anchors.fill: parent; anchors.margins: -8
-            onPressed: s.send(s.fromX(mouse.x - 8))
-            onPositionChanged: s.send(s.fromX(mouse.x - 8))
+        handle: Rectangle {
+            x: slider.leftPadding + slider.visualPosition * (slider.availableWidth - width)
+            y: slider.topPadding + slider.availableHeight / 2 - height / 2
+            width: 10; height: 16; radius: 3
+            color: s.distance < 0 ? "#666" : slider.pressed ? "white" : Theme.panelAccent
         }
     }
-    Text { x: 142; width: 40; anchors.verticalCenter: parent.verticalCenter
+    Text { Layout.preferredWidth: 40
            text: s.distance < 0 ? "clear" : s.distance + " cm"
            color: "#dddddd"; font.family: Theme.font; font.pixelSize: 11 }
-    Rectangle {
+    Button {
+        id: fault
         objectName: "panel.sensor." + s.sensor + ".fault"
-        x: 184; width: 40; height: 22; radius: 4; anchors.verticalCenter: parent.verticalCenter
-        color: s.faulty ? Theme.bad : Theme.panelCard; border.color: "#3a3a3a"
-        Text { anchors.centerIn: parent; text: "fault"; color: s.faulty ? "white" : "#999"
-               font.family: Theme.font; font.pixelSize: 10 }
-        MouseArea { anchors.fill: parent
-                    onClicked: vehicle.command("sensor " + s.sensor + (s.faulty ? " ok" : " fault")) }
+        Layout.preferredWidth: 38; Layout.preferredHeight: 22
+        padding: 0
+        focusPolicy: Qt.StrongFocus
+        text: "fault"
+        font.family: Theme.font; font.pixelSize: 10
+        contentItem: Text { text: fault.text; font: fault.font; color: s.faulty ? "white" : "#999"
+                            horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
+        background: Rectangle { radius: 4; color: s.faulty ? Theme.bad : fault.down ? "#444" : Theme.panelCard
+                                border.color: fault.visualFocus ? "white" : "#3a3a3a" }
+        onClicked: vehicle.command("sensor " + s.sensor + (s.faulty ? " ok" : " fault"))
     }
 }

@@ -8,6 +8,7 @@ Rectangle {
     property bool driver: true
     property string prefix: driver ? "driverTempPage" : "passengerTempPage"
     property int temp: 0
+    property bool still: false // a still frame: the countdown bar is left out
     signal step(int delta)
     signal touched()
     width: 200; height: 380
@@ -44,6 +45,7 @@ Rectangle {
         x: 20; y: 320; width: 160; height: 6; radius: 3; color: Theme.faint
         Rectangle {
             id: bar
+            visible: !page.still
             height: parent.height; radius: 3; color: Theme.accent
             width: parent.width
             NumberAnimation on width { id: countdown; from: 160; to: 0; duration: 3000; running: false }

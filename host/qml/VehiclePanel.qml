@@ -1,4 +1,6 @@
 import QtQuick 2.15
+import QtQuick.Controls 2.15
+import QtQuick.Layouts 1.15
 import "."
 
 // The simulated vehicle's side: everything here changes the vehicle, and the
@@ -10,10 +12,22 @@ Rectangle {
     readonly property var st: vehicle.state
     function cmd(line) { vehicle.command(line) }
 
-    Column {
-        x: 14; y: 8; width: parent.width - 28; spacing: 3
+    // Scrolls when the window is too low for every row.
+    Flickable {
+        id: flick
+        anchors.fill: parent
+        anchors.leftMargin: 1
+        contentWidth: width
+        contentHeight: rows.implicitHeight + 16
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+        ScrollBar.vertical: ScrollBar { policy: flick.contentHeight > flick.height ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded }
 
-        Text { text: "SIMULATED VEHICLE"; color: "white"; font.family: Theme.font; font.pixelSize: 15; font.bold: true }
+    ColumnLayout {
+        id: rows
+        x: 14; y: 8; width: flick.width - 28; spacing: 3
+
+        Text { Layout.preferredHeight: 20; text: "SIMULATED VEHICLE"; color: "white"; font.family: Theme.font; font.pixelSize: 15; font.bold: true }
 
         PanelHeader { text: "Gear, ignition, climate unit" }
         PanelRow {
@@ -70,16 +84,17 @@ Rectangle {
                    text: panel.st.pdcCoding === 1 ? "front without LIN; read at attach" : "front with LIN; read at attach"
                    color: "#888"; font.family: Theme.font; font.pixelSize: 10 }
         }
-        Grid {
-            columns: 2; columnSpacing: 8; rowSpacing: 2
-            SensorSlider { sensor: "fl"; index: 0 }
-            SensorSlider { sensor: "rl"; index: 4 }
-            SensorSlider { sensor: "flm"; index: 1 }
-            SensorSlider { sensor: "rlm"; index: 5 }
-            SensorSlider { sensor: "frm"; index: 2 }
-            SensorSlider { sensor: "rrm"; index: 6 }
-            SensorSlider { sensor: "fr"; index: 3 }
-            SensorSlider { sensor: "rr"; index: 7 }
+        GridLayout {
+            Layout.fillWidth: true
+            columns: 2; columnSpacing: 10; rowSpacing: 2
+            SensorSlider { sensor: "fl"; index: 0; Layout.fillWidth: true }
+            SensorSlider { sensor: "rl"; index: 4; Layout.fillWidth: true }
+            SensorSlider { sensor: "flm"; index: 1; Layout.fillWidth: true }
+            SensorSlider { sensor: "rlm"; index: 5; Layout.fillWidth: true }
+            SensorSlider { sensor: "frm"; index: 2; Layout.fillWidth: true }
+            SensorSlider { sensor: "rrm"; index: 6; Layout.fillWidth: true }
+            SensorSlider { sensor: "fr"; index: 3; Layout.fillWidth: true }
+            SensorSlider { sensor: "rr"; index: 7; Layout.fillWidth: true }
         }
         PanelRow {
             label: "Levels sent"
@@ -88,22 +103,23 @@ Rectangle {
         }
 
         PanelHeader { text: "Unit connections" }
-        Grid {
+        GridLayout {
+            Layout.fillWidth: true
             columns: 2; columnSpacing: 8; rowSpacing: 2
             Repeater {
                 model: [["PDC front", "front", 1], ["PDC rear", "rear", 2], ["High front", "hfront", 3],
                         ["High rear", "hrear", 4], ["BSW", "bsw", 0]]
                 PanelRow {
-                    width: 222; labelWidth: 62; label: modelData[0]
+                    Layout.preferredWidth: 212; labelWidth: 62; label: modelData[0]
                     Segmented { objectName: "panel.conn." + modelData[1]
                                 options: ["disconnected", "connected", "fault"]; labels: ["off", "conn", "fault"]
-                                cellWidth: 50; current: panel.st.connection[modelData[2]]
+                                cellWidth: 48; current: panel.st.connection[modelData[2]]
                                 onPicked: panel.cmd("conn " + modelData[1] + " " + option) }
                 }
             }
             PanelRow {
-                width: 222; labelWidth: 62; label: "BSW system"
-                Segmented { objectName: "panel.bswSys"; options: ["0", "1"]; cellWidth: 50
+                Layout.preferredWidth: 212; labelWidth: 62; label: "BSW system"
+                Segmented { objectName: "panel.bswSys"; options: ["0", "1"]; cellWidth: 48
                             current: panel.st.bswSysInfo; onPicked: panel.cmd("bsw-sys " + option) }
             }
         }
@@ -132,10 +148,13 @@ Rectangle {
                              + panel.st.touches + " touches"]
             ]
             PanelRow {
-                height: 18; labelWidth: 96; label: modelData[0]
+                implicitHeight: 18; labelWidth: 96; label: modelData[0]
                 Text { anchors.verticalCenter: parent.verticalCenter; text: modelData[1]
                        color: "#dddddd"; font.family: "DejaVu Sans Mono"; font.pixelSize: 10 }
             }
         }
     }
+    }
+    // The line between the display's side and the panel.
+    Rectangle { width: 1; height: parent.height; color: "#333" }
 }

@@ -1,41 +1,103 @@
 import QtQuick 2.15
+import QtQuick.Controls 2.15
+import QtQuick.Layouts 1.15
 import QtQuick.Window 2.15
 import "."
 
 // hmi-host: the head unit's display on the left with the controller's signal log
-// below it, the simulated vehicle's panel on the right.
+// below it, the simulated vehicle's panel on the right. The display keeps its
+// 800 x 480 layout and scales to the room it gets, aspect kept; at the default
+// 1280 x 800 it is shown pixel for pixel.
 Window {
     id: root
     width: 1280; height: 800
+    minimumWidth: 1024; minimumHeight: 640
     visible: true
     title: "hmi-host – climate, parking and camera plug-in"
     color: Theme.bg
+    // Set by the host while it takes a screenshot: no countdown runs in the frame.
+    property bool capturing: false
 
-    Display { id: display; objectName: "display" }
+    RowLayout {
+        anchors.fill: parent
+        spacing: 0
 
-    Rectangle {
-        y: 480; width: 800; height: 320
-        color: "#0f151c"
-        Rectangle { width: parent.width; height: 1; color: Theme.line }
-        Text { x: 14; y: 10; text: "CONTROLLER SIGNALS (newest first)"
-               color: Theme.dim; font.family: Theme.font; font.pixelSize: 11; font.bold: true }
-        SignalLog { x: 14; y: 30; width: 380; height: 280 }
-        Text { x: 420; y: 10; text: "ABOUT THIS HOST"
-               color: Theme.dim; font.family: Theme.font; font.pixelSize: 11; font.bold: true }
-        Text {
-            x: 420; y: 30; width: 366; wrapMode: Text.WordWrap
-            color: Theme.dim; font.family: Theme.font; font.pixelSize: 11; lineHeight: 1.2
-            text: "The display above is driven only by the plug-in's controller (acCtrl), loaded from "
-                  + "libacCtrl.so at start. Writes to its properties become commands to the simulated "
-                  + "vehicle; what the screens show comes back through the vehicle's status reads and "
-                  + "notifications.\n\nThe panel on the right is the vehicle: gear, ignition, climate "
-                  + "unit, parking sensors, unit connections, surround-view unit and line tool. "
-                  + "Run with --trace to see every call at the platform boundary, --record FILE to "
-                  + "keep this session as a scenario."
+        ColumnLayout {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            spacing: 0
+
+            Item {
+                id: frame
+                readonly property real displayScale: Math.min(width / 800, root.height * 0.6 / 480)
+                Layout.fillWidth: true
+                Layout.preferredHeight: Math.floor(480 * displayScale)
+                clip: true
+                Display {
+                    id: display
+                    objectName: "display"
+                    still: root.capturing
+                    x: Math.round((frame.width - 800 * scale) / 2)
+                    transformOrigin: Item.TopLeft
+                    scale: frame.displayScale
+                }
+            }
+
+            Rectangle {
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                color: "#0f151c"
+                Rectangle { width: parent.width; height: 1; color: Theme.line }
+                RowLayout {
+                    anchors.fill: parent
+                    anchors.margins: 12
+                    anchors.topMargin: 8
+                    spacing: 16
+                    SignalLog {
+                        Layout.fillWidth: true
+                        Layout.fillHeight: true
+                        Layout.minimumWidth: 360
+                    }
+                    ColumnLayout {
+                        Layout.preferredWidth: 300
+                        Layout.maximumWidth: 360
+                        Layout.fillHeight: true
+                        visible: parent.width > 700
+                        spacing: 6
+                        Text { text: "ABOUT THIS HOST"
+                               color: Theme.dim; font.family: Theme.font; font.pixelSize: 11; font.bold: true }
+                        Text {
+                            Layout.fillWidth: true
+                            wrapMode: Text.WordWrap
+                            color: Theme.dim; font.family: Theme.font; font.pixelSize: 11; lineHeight: 1.2
+                            text: "The display above is driven only by the plug-in's controller (acCtrl), loaded from "
+                                  + "libacCtrl.so at start. Writes to its properties become commands to the simulated "
+                                  + "vehicle; what the screens show comes back through the vehicle's status reads and "
+                                  + "notifications.\n\nThe panel on the right is the vehicle. Keys: 1–5 pick a screen, "
+                                  + "Esc closes the open pop-up page, Tab moves between controls, Ctrl+Q quits. "
+                                  + "Run with --trace to see every call at the platform boundary, --record FILE to "
+                                  + "keep this session as a scenario."
+                        }
+                        Item { Layout.fillHeight: true }
+                    }
+                }
+            }
+        }
+
+        VehiclePanel {
+            Layout.preferredWidth: Math.max(460, Math.min(600, root.width * 0.375))
+            Layout.fillHeight: true
         }
     }
-    VehiclePanel { x: 800; width: 480; height: 800 }
-    Rectangle { x: 800; width: 1; height: 800; color: "#333" }
+
+    Shortcut { sequence: "Ctrl+Q"; context: Qt.ApplicationShortcut; onActivated: Qt.quit() }
+    Shortcut { sequence: "Esc"; onActivated: display.closePage() }
+    Repeater {
+        model: display.screens
+        Item {
+            Shortcut { sequence: String(index + 1); onActivated: display.screen = modelData[0] }
+        }
+    }
 
     function hmiState() { return display.hmiState() }
 }
