@@ -365,6 +365,8 @@ bool Session::pointer(Pointer kind, const QString& target, const QPointF* pos, Q
 
 QImage Session::grab() {
     // Let the window render what changed last, then take the frame.
+    // The screens show no running countdown in a captured frame (`capturing`).
+    QQmlProperty::write(m_window, QStringLiteral("capturing"), true);
     QEventLoop wait;
     QTimer::singleShot(250, &wait, &QEventLoop::quit);
     connect(m_window, &QQuickWindow::frameSwapped, &wait, &QEventLoop::quit);
@@ -375,6 +377,7 @@ QImage Session::grab() {
     // window's backing store, which the screen hands out.
     if (image.isNull() && m_window->screen() != nullptr)
         image = m_window->screen()->grabWindow(m_window->winId()).toImage();
+    QQmlProperty::write(m_window, QStringLiteral("capturing"), false);
     return image;
 }
 

@@ -42,25 +42,40 @@ Rectangle {
     }
     Grid {
         x: 14; y: 56; columns: 3; spacing: 8
-        HButton { objectName: "adjust.ac"; text: "A/C"; checked: page.climate.ac === 1
+        HButton { objectName: "adjust.ac"; enabled: !page.climate.off; text: "A/C"; checked: page.climate.ac === 1 && !page.climate.off
                   onClicked: page.act(function() { acCtrl.iACStatus = page.flip(page.climate.ac) }) }
-        HButton { objectName: "adjust.sync"; text: "SYNC"; checked: page.climate.sync === 1
+        HButton { objectName: "adjust.sync"; enabled: !page.climate.off; text: "SYNC"; checked: page.climate.sync === 1 && !page.climate.off
                   onClicked: page.act(function() { acCtrl.iSyncStatus = page.flip(page.climate.sync) }) }
-        HButton { objectName: "adjust.dual"; text: "DUAL"; checked: page.climate.dual === 1
-                  onClicked: page.act(function() { acCtrl.iDUALStatus = page.flip(page.climate.dual) }) }
-        HButton { objectName: "adjust.max"; text: "MAX"; checked: page.climate.max === 1
+        // DUAL is a state, not a switch: the unit sets it when the passenger
+        // temperature is set apart and clears it with SYNC.
+        Rectangle {
+            objectName: "adjust.dual"
+            width: 120; height: 44; radius: 8
+            color: "transparent"; border.color: Theme.line
+            readonly property bool on: page.climate.dual === 1 && !page.climate.off
+            Column {
+                anchors.centerIn: parent
+                Text { anchors.horizontalCenter: parent.horizontalCenter
+                       text: parent.parent.on ? "DUAL ON" : "DUAL OFF"
+                       color: parent.parent.on ? Theme.accent : Theme.dim
+                       font.family: Theme.font; font.pixelSize: 13; font.bold: parent.parent.on }
+                Text { anchors.horizontalCenter: parent.horizontalCenter; text: "set by the temperatures"
+                       color: Theme.dim; font.family: Theme.font; font.pixelSize: 9 }
+            }
+        }
+        HButton { objectName: "adjust.max"; enabled: !page.climate.off; text: "MAX"; checked: page.climate.max === 1 && !page.climate.off
                   onClicked: page.act(function() { acCtrl.iMaxStatus = page.flip(page.climate.max) }) }
-        HButton { objectName: "adjust.recirc"; text: "RECIRC"; checked: page.climate.recirc === 1
+        HButton { objectName: "adjust.recirc"; enabled: !page.climate.off; text: "RECIRC"; checked: page.climate.recirc === 1 && !page.climate.off
                   onClicked: page.act(function() { acCtrl.iRecirculationStatus = page.flip(page.climate.recirc) }) }
-        HButton { objectName: "adjust.ionizer"; text: "IONIZER"; checked: page.climate.ionizer === 1
+        HButton { objectName: "adjust.ionizer"; enabled: !page.climate.off; text: "IONIZER"; checked: page.climate.ionizer === 1 && !page.climate.off
                   onClicked: page.act(function() { acCtrl.iIonizerStatus = page.flip(page.climate.ionizer) }) }
-        HButton { objectName: "adjust.frontDefrost"; text: "FRONT DEFROST"; fontSize: 12
-                  checked: page.climate.frontDefrost === 1
+        HButton { objectName: "adjust.frontDefrost"; enabled: !page.climate.off; text: "FRONT DEFROST"; fontSize: 12
+                  checked: page.climate.frontDefrost === 1 && !page.climate.off
                   onClicked: page.act(function() { acCtrl.iFrontDefrostStatus = page.flip(page.climate.frontDefrost) }) }
-        HButton { objectName: "adjust.rearDefrost"; text: "REAR DEFROST"; fontSize: 12
-                  checked: page.climate.rearDefrost === 1
+        HButton { objectName: "adjust.rearDefrost"; enabled: !page.climate.off; text: "REAR DEFROST"; fontSize: 12
+                  checked: page.climate.rearDefrost === 1 && !page.climate.off
                   onClicked: page.act(function() { acCtrl.iRearDefrostStatus = page.flip(page.climate.rearDefrost) }) }
-        HButton { objectName: "adjust.rearAc"; text: "REAR A/C"; checked: page.climate.rearAc === 1
+        HButton { objectName: "adjust.rearAc"; enabled: !page.climate.off; text: "REAR A/C"; checked: page.climate.rearAc === 1 && !page.climate.off
                   onClicked: page.act(function() { acCtrl.iRearACStatus = page.flip(page.climate.rearAc) }) }
         HButton { objectName: "adjust.ccuOff"; text: "CLIMATE OFF"; fontSize: 12; tint: Theme.warn
                   checked: page.climate.off

@@ -65,7 +65,8 @@ Item {
                         ["MAX", header.climate.max]]
                 Text {
                     text: modelData[0]
-                    color: modelData[1] === 1 ? Theme.accent : Theme.faint
+                    // With the climate off nothing runs, whatever the items say.
+                    color: modelData[1] === 1 && !header.climate.off ? Theme.accent : Theme.faint
                     font.family: Theme.font; font.pixelSize: 12; font.bold: true
                 }
             }
@@ -94,7 +95,7 @@ Item {
         x: 200 - width / 2; y: 250; spacing: 4
         Text {
             anchors.horizontalCenter: parent.horizontalCenter
-            text: "fan " + header.climate.blower + " | " + header.climate.blowerPassenger
+            text: header.climate.off ? "fan off" : "fan " + header.climate.blower + " | " + header.climate.blowerPassenger
             color: Theme.text; font.family: Theme.font; font.pixelSize: 14
         }
         Row {
@@ -105,7 +106,7 @@ Item {
                         ["REAR", header.climate.rearDefrost], ["ION", header.climate.ionizer]]
                 Text {
                     text: modelData[0]
-                    color: modelData[1] === 1 ? Theme.accent : Theme.faint
+                    color: modelData[1] === 1 && !header.climate.off ? Theme.accent : Theme.faint
                     font.family: Theme.font; font.pixelSize: 10; font.bold: true
                 }
             }

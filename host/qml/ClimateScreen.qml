@@ -182,6 +182,7 @@ Item {
         id: driverTempPage
         objectName: "climate.driverTempPage"
         x: 0; driver: true; temp: screen.driverTemp; still: screen.still
+        climateOff: screen.climate.off
         onStep: screen.stepTemp(true, delta)
         onTouched: { acCtrl.acDriverTempTimerstart(); restartCountdown() }
     }
@@ -189,6 +190,7 @@ Item {
         id: passengerTempPage
         objectName: "climate.passengerTempPage"
         x: 600; driver: false; temp: screen.passengerTemp; still: screen.still
+        climateOff: screen.climate.off
         onStep: screen.stepTemp(false, delta)
         onTouched: { acCtrl.acPassengerTimerstart(); restartCountdown() }
     }

@@ -42,12 +42,14 @@ Item {
     }
     HButton {
         objectName: col.prefix + "Auto"
+        enabled: !col.climateOff // the unit does not run: nothing to set
         x: 10; y: 130; width: 180; height: 42
-        text: "AUTO"; checked: col.autoStatus === 1
+        text: "AUTO"; checked: col.autoStatus === 1 && !col.climateOff
         onClicked: col.autoTapped()
     }
     HButton {
         objectName: col.prefix + "BlowerDown"
+        enabled: !col.climateOff // the unit does not run: nothing to set
         x: 10; y: 182; width: 44; height: 44; text: "−"; fontSize: 22
         onClicked: col.blowerStep(-1)
     }
@@ -58,22 +60,24 @@ Item {
             Rectangle {
                 width: 8; height: 6 + index * 3; y: 24 - height
                 radius: 2
-                color: index < col.blower ? Theme.accent : Theme.faint
+                color: index < col.blower && !col.climateOff ? Theme.accent : Theme.faint
             }
         }
     }
     Text {
         x: 60; y: 211; width: 80; horizontalAlignment: Text.AlignHCenter
-        text: "fan " + col.blower
+        text: col.climateOff ? "fan off" : "fan " + col.blower
         color: Theme.dim; font.family: Theme.font; font.pixelSize: 11
     }
     HButton {
         objectName: col.prefix + "BlowerUp"
+        enabled: !col.climateOff // the unit does not run: nothing to set
         x: 146; y: 182; width: 44; height: 44; text: "+"; fontSize: 22
         onClicked: col.blowerStep(1)
     }
     HButton {
         objectName: col.prefix + "AirMode"
+        enabled: !col.climateOff // the unit does not run: nothing to set
         x: 10; y: 236; width: 180; height: 44
         fontSize: 13
         pending: col.pendingAirMode >= 0

@@ -94,10 +94,20 @@ Item {
             text: "◀  swipe for the next view  ▶"
             color: Theme.dim; font.family: Theme.font; font.pixelSize: 12
         }
-        Text {
-            x: parent.width - width - 12; y: 14
-            text: "view " + screen.view + " · failure " + screen.failure + " · switch " + screen.switchValue
-            color: Theme.dim; font.family: Theme.font; font.pixelSize: 11
+        // The unit answers the failure and the switch read with the same byte
+        // as its view, so these are raw read-backs, not fault codes.
+        Column {
+            x: parent.width - width - 12; y: 12
+            Text {
+                anchors.right: parent.right
+                text: "unit info reads: failure value " + screen.failure + ", switch value " + screen.switchValue
+                color: Theme.dim; font.family: Theme.font; font.pixelSize: 11
+            }
+            Text {
+                anchors.right: parent.right
+                text: "(raw read-back of the unit's view byte; no fault is reported)"
+                color: Theme.dim; font.family: Theme.font; font.pixelSize: 10
+            }
         }
     }
 

@@ -8,6 +8,7 @@ Rectangle {
     property bool driver: true
     property string prefix: driver ? "driverTempPage" : "passengerTempPage"
     property int temp: 0
+    property bool climateOff: false // nothing to set while the climate is off
     property bool still: false // a still frame: the countdown bar is left out
     signal step(int delta)
     signal touched()
@@ -27,17 +28,19 @@ Rectangle {
     }
     HButton {
         objectName: page.prefix + ".up"
+        enabled: !page.climateOff
         x: 20; y: 72; width: 160; height: 64; text: "▲"; fontSize: 26
         onClicked: page.step(1)
     }
     Text {
         x: 0; y: 150; width: parent.width; horizontalAlignment: Text.AlignHCenter
         text: Theme.tempText(page.temp)
-        color: page.temp > 44 ? Theme.warm : Theme.cool
+        color: page.climateOff ? Theme.dim : page.temp > 44 ? Theme.warm : Theme.cool
         font.family: Theme.font; font.pixelSize: 46; font.bold: true
     }
     HButton {
         objectName: page.prefix + ".down"
+        enabled: !page.climateOff
         x: 20; y: 224; width: 160; height: 64; text: "▼"; fontSize: 26
         onClicked: page.step(-1)
     }
