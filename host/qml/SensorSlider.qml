@@ -38,6 +38,15 @@ RowLayout {
         padding: 6
         value: s.distance < 0 ? s.maxCm : s.distance
         onMoved: s.send(Math.round(value))
+        // Up and Down step as Right and Left do; Page Up and Down by 10 cm.
+        // The value follows the vehicle, so a step only asks the vehicle.
+        function stepBy(cm) { s.send(Math.max(from, Math.min(to, Math.round(value) + cm))) }
+        Keys.onUpPressed: stepBy(1)
+        Keys.onDownPressed: stepBy(-1)
+        Keys.onPressed: {
+            if (event.key === Qt.Key_PageUp) { stepBy(10); event.accepted = true }
+            else if (event.key === Qt.Key_PageDown) { stepBy(-10); event.accepted = true }
+        }
         background: Rectangle {
             x: slider.leftPadding; y: slider.topPadding + slider.availableHeight / 2 - height / 2
             width: slider.availableWidth; height: 6; radius: 3

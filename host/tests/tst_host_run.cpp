@@ -96,6 +96,8 @@ private slots:
     void failedAttach();
     void refusedStart_data();
     void refusedStart();
+    void parkingLastEvent();
+    void burst();
 
 private:
     Run play(const QString& name, QTemporaryDir& dir, const QStringList& extra = {});
@@ -292,6 +294,97 @@ void tst_HostRun::refusedStart() {
     // One clear line and nothing else.
     QVERIFY2(r.errLines.size() == 1 && r.errLines[0].contains(line),
              qPrintable(r.errLines.join('\n')));
+}
+
+void tst_HostRun::parkingLastEvent() {
+    // One side on says so; once both are on, the screen must not keep saying it.
+    QTemporaryDir dir;
+    const QString file = dir.filePath("sides.scn");
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("0.4 pdc rear on\n+0.4 pdc front on\n+0.4 end\n");
+    f.close();
+    const QString dump = dir.filePath("state.json");
+    const Run r = runHost({"--offscreen", "--scenario", file, "--dump-state", dump}, dump);
+    QVERIFY2(r.exitCode == 0, qPrintable(r.errLines.join('\n')));
+    const QJsonObject parking = r.state.value("hmi").toObject().value("parking").toObject();
+    QCOMPARE(parking.value("frontState").toInt(), 1);
+    QCOMPARE(parking.value("rearState").toInt(), 1);
+    QCOMPARE(parking.value("lastEvent").toString(), QStringLiteral("both sides active"));
+}
+
+namespace {
+struct Measured {
+    qint64 wallMs = 0;
+    qint64 peakKb = 0;
+    int exitCode = -1;
+    QJsonObject state;
+};
+
+// Runs the host and samples its peak resident memory (VmHWM) until it ends.
+Measured measure(const QString& scenarioFile, const QString& dump) {
+    Measured m;
+    QProcess p;
+    QElapsedTimer clock;
+    clock.start();
+    p.start(QStringLiteral(HMI_HOST),
+            {"--offscreen", "--scenario", scenarioFile, "--dump-state", dump});
+    if (!p.waitForStarted())
+        return m;
+    QFile status(QStringLiteral("/proc/%1/status").arg(p.processId()));
+    while (!p.waitForFinished(20)) {
+        if (clock.elapsed() > 60000) {
+            p.kill();
+            p.waitForFinished();
+            return m;
+        }
+        if (!status.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray& line : status.readAll().split('\n'))
+            if (line.startsWith("VmHWM:"))
+                m.peakKb = qMax(m.peakKb, line.mid(6).trimmed().split(' ').value(0).toLongLong());
+        status.close();
+    }
+    m.wallMs = clock.elapsed();
+    m.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    QFile f(dump);
+    if (f.open(QIODevice::ReadOnly))
+        m.state = QJsonDocument::fromJson(f.readAll()).object();
+    return m;
+}
+} // namespace
+
+void tst_HostRun::burst() {
+    // 4,000 rear PDC frames at one scenario time, on the parking screen: the
+    // host ends within 2 s of an idle run of the same length, and grows by less
+    // than 50 MB over it.
+    QTemporaryDir dir;
+    auto write = [&](const QString& name, int frames) {
+        QFile f(dir.filePath(name));
+        if (!f.open(QIODevice::WriteOnly))
+            return QString();
+        f.write("0.3 pdc rear on\n0.5 show parking\n");
+        for (int i = 0; i < frames; ++i)
+            f.write(i % 2 == 0 ? "1.0 sensor rlm 40\n" : "1.0 sensor rlm 80\n");
+        f.write("2.0 end\n");
+        return f.fileName();
+    };
+    const Measured idle = measure(write("idle.scn", 0), dir.filePath("idle.json"));
+    const Measured burst = measure(write("burst.scn", 4000), dir.filePath("burst.json"));
+    QCOMPARE(idle.exitCode, 0);
+    QCOMPARE(burst.exitCode, 0);
+    const QString figures = QStringLiteral("idle %1 ms, %2 kB; burst %3 ms, %4 kB")
+                                .arg(idle.wallMs)
+                                .arg(idle.peakKb)
+                                .arg(burst.wallMs)
+                                .arg(burst.peakKb);
+    qInfo("%s", qPrintable(figures));
+    QVERIFY2(burst.wallMs - idle.wallMs < 2000, qPrintable(figures));
+    QVERIFY2(idle.peakKb > 0 && burst.peakKb - idle.peakKb < 50 * 1024, qPrintable(figures));
+    // Every frame got through: the last one's level is shown.
+    const QJsonObject c = burst.state.value("controller").toObject();
+    QCOMPARE(c.value("iPDCZoneRLMStatus").toInt(), 2);
+    QCOMPARE(c.value("iPDCZoneCStatus").toInt(), 13);
 }
 
 QTEST_APPLESS_MAIN(tst_HostRun)
