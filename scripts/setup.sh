@@ -10,6 +10,8 @@ PACKAGES=(
     cmake ninja-build g++ pkg-config
     qtbase5-dev qtdeclarative5-dev
     qml-module-qtquick2 qml-module-qtquick-window2
+    qml-module-qtquick-controls2 qml-module-qtquick-layouts
+    fonts-dejavu-core
 )
 
 "$ROOT/scripts/ensure-packages.sh" "${PACKAGES[@]}"

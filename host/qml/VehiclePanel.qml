@@ -80,7 +80,7 @@ Rectangle {
             label: "Coding"
             Segmented { objectName: "panel.coding"; options: ["0", "1", "2", "3", "4", "5", "6", "7"]; cellWidth: 24
                         current: panel.st.pdcCoding; onPicked: panel.cmd("coding " + option) }
-            Text { x: 210; anchors.verticalCenter: parent.verticalCenter
+            Text { x: 210; width: parent.width - x; elide: Text.ElideRight; anchors.verticalCenter: parent.verticalCenter
                    text: panel.st.pdcCoding === 1 ? "front without LIN; read at attach" : "front with LIN; read at attach"
                    color: "#888"; font.family: Theme.font; font.pixelSize: 10 }
         }
