@@ -380,7 +380,9 @@ void tst_HostRun::burst() {
                                 .arg(burst.peakKb);
     qInfo("%s", qPrintable(figures));
     QVERIFY2(burst.wallMs - idle.wallMs < 2000, qPrintable(figures));
+#ifndef AC_SANITIZED
     QVERIFY2(idle.peakKb > 0 && burst.peakKb - idle.peakKb < 50 * 1024, qPrintable(figures));
+#endif
     // Every frame got through: the last one's level is shown.
     const QJsonObject c = burst.state.value("controller").toObject();
     QCOMPARE(c.value("iPDCZoneRLMStatus").toInt(), 2);
