@@ -12,7 +12,7 @@ ColumnLayout {
 
     RowLayout {
         Layout.fillWidth: true
-        spacing: 6
+        spacing: 8
         Text {
             text: "CONTROLLER SIGNALS"
             color: Theme.dim; font.family: Theme.font; font.pixelSize: 11; font.bold: true
@@ -20,14 +20,18 @@ ColumnLayout {
         Text {
             Layout.fillWidth: true
             elide: Text.ElideRight
-            text: signalLog.total + " this session" + (signalLog.total > signalLog.kept ? ", last " + signalLog.kept + " kept" : "")
+            text: signalLog.total + " this session" + (signalLog.total > signalLog.kept ? ", the last " + signalLog.kept + " kept" : "")
                   + (signalLog.paused && signalLog.unseen > 0 ? " · " + signalLog.unseen + " new while paused" : "")
             color: Theme.faint; font.family: Theme.font; font.pixelSize: 10
         }
+    }
+    RowLayout {
+        Layout.fillWidth: true
+        spacing: 6
         TextField {
             id: filter
             objectName: "log.filter"
-            Layout.preferredWidth: 130
+            Layout.fillWidth: true
             Layout.preferredHeight: 24
             placeholderText: "filter by name"
             placeholderTextColor: Theme.faint

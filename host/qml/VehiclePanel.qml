@@ -118,7 +118,7 @@ Rectangle {
                 }
             }
             PanelRow {
-                Layout.preferredWidth: 212; labelWidth: 62; label: "BSW system"
+                Layout.preferredWidth: 212; labelWidth: 62; label: "BSW info"
                 Segmented { objectName: "panel.bswSys"; options: ["0", "1"]; cellWidth: 48
                             current: panel.st.bswSysInfo; onPicked: panel.cmd("bsw-sys " + option) }
             }
