@@ -90,14 +90,7 @@ Window {
         }
     }
 
-    Shortcut { sequence: "Ctrl+Q"; context: Qt.ApplicationShortcut; onActivated: Qt.quit() }
-    Shortcut { sequence: "Esc"; onActivated: display.closePage() }
-    Repeater {
-        model: display.screens
-        Item {
-            Shortcut { sequence: String(index + 1); onActivated: display.screen = modelData[0] }
-        }
-    }
+    HostShortcuts { display: display }
 
     function hmiState() { return display.hmiState() }
 }
