@@ -11,7 +11,7 @@ RowLayout {
     property string sensor: "fl"
     property int index: 0
     readonly property int maxCm: 160
-    readonly property var st: vehicle.state
+    property var st: vehicle.state // the panel hands its own copy to all eight
     readonly property int distance: st.sensorDistance[index]
     readonly property bool faulty: st.sensorFault[index]
     property int sent: -2

@@ -87,14 +87,14 @@ Rectangle {
         GridLayout {
             Layout.fillWidth: true
             columns: 2; columnSpacing: 10; rowSpacing: 2
-            SensorSlider { sensor: "fl"; index: 0; Layout.fillWidth: true }
-            SensorSlider { sensor: "rl"; index: 4; Layout.fillWidth: true }
-            SensorSlider { sensor: "flm"; index: 1; Layout.fillWidth: true }
-            SensorSlider { sensor: "rlm"; index: 5; Layout.fillWidth: true }
-            SensorSlider { sensor: "frm"; index: 2; Layout.fillWidth: true }
-            SensorSlider { sensor: "rrm"; index: 6; Layout.fillWidth: true }
-            SensorSlider { sensor: "fr"; index: 3; Layout.fillWidth: true }
-            SensorSlider { sensor: "rr"; index: 7; Layout.fillWidth: true }
+            SensorSlider { sensor: "fl"; index: 0; st: panel.st; Layout.fillWidth: true }
+            SensorSlider { sensor: "rl"; index: 4; st: panel.st; Layout.fillWidth: true }
+            SensorSlider { sensor: "flm"; index: 1; st: panel.st; Layout.fillWidth: true }
+            SensorSlider { sensor: "rlm"; index: 5; st: panel.st; Layout.fillWidth: true }
+            SensorSlider { sensor: "frm"; index: 2; st: panel.st; Layout.fillWidth: true }
+            SensorSlider { sensor: "rrm"; index: 6; st: panel.st; Layout.fillWidth: true }
+            SensorSlider { sensor: "fr"; index: 3; st: panel.st; Layout.fillWidth: true }
+            SensorSlider { sensor: "rr"; index: 7; st: panel.st; Layout.fillWidth: true }
         }
         PanelRow {
             label: "Levels sent"
