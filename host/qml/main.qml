@@ -29,7 +29,8 @@ Window {
 
             Item {
                 id: frame
-                readonly property real displayScale: Math.min(width / 800, root.height * 0.6 / 480)
+                // The log keeps at least 220 px below the display.
+                readonly property real displayScale: Math.min(width / 800, (root.height - 220) / 480)
                 Layout.fillWidth: true
                 Layout.preferredHeight: Math.floor(480 * displayScale)
                 clip: true
