@@ -42,9 +42,9 @@ Rectangle {
     }
     Grid {
         x: 14; y: 56; columns: 3; spacing: 8
-        HButton { objectName: "adjust.ac"; enabled: !page.climate.off; text: "A/C"; checked: page.climate.ac === 1 && !page.climate.off
+        HButton { objectName: "adjust.ac"; enabled: !page.climate.off; text: "A/C"; highlighted: page.climate.ac === 1 && !page.climate.off
                   onClicked: page.act(function() { acCtrl.iACStatus = page.flip(page.climate.ac) }) }
-        HButton { objectName: "adjust.sync"; enabled: !page.climate.off; text: "SYNC"; checked: page.climate.sync === 1 && !page.climate.off
+        HButton { objectName: "adjust.sync"; enabled: !page.climate.off; text: "SYNC"; highlighted: page.climate.sync === 1 && !page.climate.off
                   onClicked: page.act(function() { acCtrl.iSyncStatus = page.flip(page.climate.sync) }) }
         // DUAL is a state, not a switch: the unit sets it when the passenger
         // temperature is set apart and clears it with SYNC.
@@ -63,22 +63,22 @@ Rectangle {
                        color: Theme.dim; font.family: Theme.font; font.pixelSize: 9 }
             }
         }
-        HButton { objectName: "adjust.max"; enabled: !page.climate.off; text: "MAX"; checked: page.climate.max === 1 && !page.climate.off
+        HButton { objectName: "adjust.max"; enabled: !page.climate.off; text: "MAX"; highlighted: page.climate.max === 1 && !page.climate.off
                   onClicked: page.act(function() { acCtrl.iMaxStatus = page.flip(page.climate.max) }) }
-        HButton { objectName: "adjust.recirc"; enabled: !page.climate.off; text: "RECIRC"; checked: page.climate.recirc === 1 && !page.climate.off
+        HButton { objectName: "adjust.recirc"; enabled: !page.climate.off; text: "RECIRC"; highlighted: page.climate.recirc === 1 && !page.climate.off
                   onClicked: page.act(function() { acCtrl.iRecirculationStatus = page.flip(page.climate.recirc) }) }
-        HButton { objectName: "adjust.ionizer"; enabled: !page.climate.off; text: "IONIZER"; checked: page.climate.ionizer === 1 && !page.climate.off
+        HButton { objectName: "adjust.ionizer"; enabled: !page.climate.off; text: "IONIZER"; highlighted: page.climate.ionizer === 1 && !page.climate.off
                   onClicked: page.act(function() { acCtrl.iIonizerStatus = page.flip(page.climate.ionizer) }) }
         HButton { objectName: "adjust.frontDefrost"; enabled: !page.climate.off; text: "FRONT DEFROST"; fontSize: 12
-                  checked: page.climate.frontDefrost === 1 && !page.climate.off
+                  highlighted: page.climate.frontDefrost === 1 && !page.climate.off
                   onClicked: page.act(function() { acCtrl.iFrontDefrostStatus = page.flip(page.climate.frontDefrost) }) }
         HButton { objectName: "adjust.rearDefrost"; enabled: !page.climate.off; text: "REAR DEFROST"; fontSize: 12
-                  checked: page.climate.rearDefrost === 1 && !page.climate.off
+                  highlighted: page.climate.rearDefrost === 1 && !page.climate.off
                   onClicked: page.act(function() { acCtrl.iRearDefrostStatus = page.flip(page.climate.rearDefrost) }) }
-        HButton { objectName: "adjust.rearAc"; enabled: !page.climate.off; text: "REAR A/C"; checked: page.climate.rearAc === 1 && !page.climate.off
+        HButton { objectName: "adjust.rearAc"; enabled: !page.climate.off; text: "REAR A/C"; highlighted: page.climate.rearAc === 1 && !page.climate.off
                   onClicked: page.act(function() { acCtrl.iRearACStatus = page.flip(page.climate.rearAc) }) }
         HButton { objectName: "adjust.ccuOff"; text: "CLIMATE OFF"; fontSize: 12; tint: Theme.warn
-                  checked: page.climate.off
+                  highlighted: page.climate.off
                   onClicked: page.act(function() { acCtrl.iCcuOffStatus = page.flip(page.climate.ccuOff) }) }
         HButton { objectName: "adjust.unitOn"; text: "UNIT ON"; fontSize: 12
                   onClicked: page.act(function() { acCtrl.setCCUControlSwitch(1) }) }

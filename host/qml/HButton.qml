@@ -2,8 +2,10 @@ import QtQuick 2.15
 import QtQuick.Controls 2.15
 import "."
 
-// A touch button of the HMI; `checked` lights it, `pending` marks a request the
-// vehicle has not answered yet. Tab reaches it, Space presses it.
+// A touch button of the HMI; `highlighted` lights it (the state the vehicle
+// reports: not `checked`, which a click would toggle on its own), `pending`
+// marks a request the vehicle has not answered yet. Tab reaches it, Space
+// presses it.
 Button {
     id: b
     property bool pending: false
@@ -14,7 +16,7 @@ Button {
     focusPolicy: Qt.StrongFocus
     font.family: Theme.font
     font.pixelSize: fontSize
-    font.bold: checked
+    font.bold: highlighted
     opacity: enabled ? 1 : 0.35
     contentItem: Text {
         text: b.text
@@ -22,12 +24,12 @@ Button {
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter
         wrapMode: Text.WordWrap
-        color: b.checked ? b.tint : Theme.text
+        color: b.highlighted ? b.tint : Theme.text
     }
     background: Rectangle {
         radius: 8
-        color: b.down ? Theme.cardHi : b.checked ? Qt.darker(b.tint, 2.6) : Theme.card
-        border.color: b.visualFocus ? Theme.text : b.checked ? b.tint : b.pending ? Theme.warn : Theme.line
-        border.width: b.checked || b.pending || b.visualFocus ? 2 : 1
+        color: b.down ? Theme.cardHi : b.highlighted ? Qt.darker(b.tint, 2.6) : Theme.card
+        border.color: b.visualFocus ? Theme.text : b.highlighted ? b.tint : b.pending ? Theme.warn : Theme.line
+        border.width: b.highlighted || b.pending || b.visualFocus ? 2 : 1
     }
 }

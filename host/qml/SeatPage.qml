@@ -46,7 +46,7 @@ Rectangle {
                         text: index === 0 ? "off" : String(index)
                         fontSize: index === 0 ? 12 : 18
                         tint: row[2]
-                        checked: (row[1] === "heat" ? page.heat : page.vent) === index
+                        highlighted: (row[1] === "heat" ? page.heat : page.vent) === index
                         onClicked: row[1] === "heat" ? page.setHeat(index) : page.setVent(index)
                     }
                 }

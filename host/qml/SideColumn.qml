@@ -44,7 +44,7 @@ Item {
         objectName: col.prefix + "Auto"
         enabled: !col.climateOff // the unit does not run: nothing to set
         x: 10; y: 130; width: 180; height: 42
-        text: "AUTO"; checked: col.autoStatus === 1 && !col.climateOff
+        text: "AUTO"; highlighted: col.autoStatus === 1 && !col.climateOff
         onClicked: col.autoTapped()
     }
     HButton {

@@ -44,6 +44,17 @@ private:
     int m_distance = -1;
 };
 
+// Repeaters' items hang in the visual tree, not always among QObject children.
+QQuickItem* findItem(QQuickItem* item, const QString& name) {
+    if (item->objectName() == name)
+        return item;
+    const QList<QQuickItem*> children = item->childItems();
+    for (QQuickItem* child : children)
+        if (QQuickItem* found = findItem(child, name))
+            return found;
+    return nullptr;
+}
+
 } // namespace
 
 class tst_HostControls : public QObject {
@@ -55,6 +66,7 @@ private slots:
     void sensorByKey_data();
     void sensorByKey();
     void sensorByWheel();
+    void litButtonStaysLitWhenClicked();
 
 private:
     FakeVehicle* m_vehicle = nullptr;
@@ -128,6 +140,30 @@ void tst_HostControls::sensorByWheel() {
         QCoreApplication::sendEvent(m_view, &ev);
     }
     QCOMPARE(m_vehicle->lines, QStringList({"sensor fl 101", "sensor fl 100"}));
+}
+
+void tst_HostControls::litButtonStaysLitWhenClicked() {
+    // A button shows what the vehicle reports: clicking the level that is set
+    // already changes nothing, so the button must not go dark by itself.
+    QQuickView view;
+    view.setSource(QUrl::fromLocalFile(QStringLiteral(HOST_QML "/SeatPage.qml")));
+    QVERIFY(view.status() == QQuickView::Ready);
+    QQuickItem* page = view.rootObject();
+    page->setProperty("visible", true);
+    page->setProperty("heat", 2);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QSignalSpy set(page, SIGNAL(setHeat(int)));
+    QQuickItem* button = findItem(page, "driverSeatPage.heat2");
+    QVERIFY(button != nullptr);
+    QCOMPARE(button->property("highlighted").toBool(), true);
+    const QPoint centre =
+        button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint();
+    QTest::mouseClick(&view, Qt::LeftButton, Qt::NoModifier, centre);
+    QCOMPARE(set.count(), 1);
+    QCOMPARE(set.first().first().toInt(), 2);
+    QCOMPARE(button->property("highlighted").toBool(), true);
+    QCOMPARE(findItem(page, "driverSeatPage.heat1")->property("highlighted").toBool(), false);
 }
 
 QTEST_MAIN(tst_HostControls)
