@@ -1,6 +1,8 @@
 // The host's signal log: every signal of the source with its arguments and time,
 // a bounded ring, rows told to the view only when published, pause and filter.
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QtTest>
 
 #include "signal_log.h"
@@ -35,6 +37,7 @@ private slots:
     void filterByName();
     void pauseFreezesRows();
     void textIsOldestFirst();
+    void copyPutsTheRowsOnTheClipboard();
 };
 
 void tst_SignalLog::recordsEverySignalWithArguments() {
@@ -152,5 +155,18 @@ void tst_SignalLog::textIsOldestFirst() {
     QCOMPARE(log.text(), QString("   0.000  pdcOn\n  12.345  pdcchange(1, 1)\n"));
 }
 
-QTEST_GUILESS_MAIN(tst_SignalLog)
+void tst_SignalLog::copyPutsTheRowsOnTheClipboard() {
+    Source s;
+    host::SignalLog log;
+    log.attach(&s, [] { return 0; });
+    emit s.pdcOn();
+    emit s.avmViewsChanged(4);
+    log.setFilter("avm");
+    log.publish();
+    QGuiApplication::clipboard()->clear();
+    log.copy(); // the rows shown, not the filtered-out ones
+    QCOMPARE(QGuiApplication::clipboard()->text(), QString("   0.000  avmViewsChanged(4)\n"));
+}
+
+QTEST_MAIN(tst_SignalLog)
 #include "tst_signal_log.moc"
