@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Builds and runs the consumer project against an installed acCtrl.
+#   run.sh BUILD_DIR WORK_DIR          stages BUILD_DIR's install (all components,
+#                                      prefix /usr) into WORK_DIR/root first
+#   run.sh --root ROOT WORK_DIR [TOOLCHAIN]   uses an installed tree ROOT (ROOT/usr/...),
+#                                      e.g. the .deb files unpacked with dpkg -x
+set -euo pipefail
+HERE="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+
+toolchain=""
+if [ "${1:-}" = "--root" ]; then
+    ROOT="$2"; WORK="$3"; toolchain="${4:-}"
+    mkdir -p "$WORK"
+else
+    BUILD="$1"; WORK="$2"
+    ROOT="$WORK/root"
+    rm -rf "$WORK"; mkdir -p "$WORK"
+    DESTDIR="$ROOT" cmake --install "$BUILD" --prefix /usr > "$WORK/install.log"
+    toolchain="$(sed -n 's/^CMAKE_TOOLCHAIN_FILE:[A-Z]*=//p' "$BUILD/CMakeCache.txt")"
+fi
+ROOT="$(cd "$ROOT" && pwd)"
+
+args=(-S "$HERE" -B "$WORK/build" -DCMAKE_PREFIX_PATH="$ROOT/usr" -DCMAKE_BUILD_TYPE=Release)
+if command -v ninja > /dev/null; then args+=(-G Ninja); fi
+if [ -n "$toolchain" ]; then
+    # The armhf toolchain's root is /, so the staged prefix is found as it is.
+    args+=(-DCMAKE_TOOLCHAIN_FILE="$toolchain")
+fi
+cmake "${args[@]}" > "$WORK/configure.log" || { cat "$WORK/configure.log"; exit 1; }
+grep -- '-- acCtrl ' "$WORK/configure.log"
+cmake --build "$WORK/build" > "$WORK/build.log" 2>&1 || { cat "$WORK/build.log"; exit 1; }
+ctest --test-dir "$WORK/build" --output-on-failure --no-tests=error
