@@ -27,8 +27,9 @@ endif()
 
 # ac_install_binary(TARGET DESTINATION dir COMPONENT comp [EXPORT set])
 # Installs a shared library or program stripped, with a GNU debuglink to its
-# debug info, which goes to dir/.debug/<file>.debug in component <comp>-debug
-# (gdb looks there beside the binary). The debug file is split off at build
+# debug info, which goes to lib/debug/<prefix>/<dir>/<file>.debug in component
+# <comp>-debug: /usr/lib/debug/usr/lib/libacCtrl.so.debug, where gdb looks for
+# the debuglink of /usr/lib/libacCtrl.so. The debug file is split off at build
 # time, so the installed binary and its debug file always belong together.
 function(ac_install_binary target)
     cmake_parse_arguments(A "" "DESTINATION;COMPONENT;EXPORT" "" ${ARGN})
@@ -55,7 +56,7 @@ function(ac_install_binary target)
         if(NOT rc EQUAL 0)
             message(FATAL_ERROR \"cannot strip \${f} (objcopy exit \${rc})\")
         endif()" COMPONENT ${A_COMPONENT})
-    install(FILES ${built}.debug DESTINATION ${A_DESTINATION}/.debug
+    install(FILES ${built}.debug DESTINATION lib/debug${CMAKE_INSTALL_PREFIX}/${A_DESTINATION}
             COMPONENT ${A_COMPONENT}-debug)
 endfunction()
 

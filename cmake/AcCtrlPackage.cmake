@@ -155,7 +155,7 @@ foreach(comp runtime simulator demo)
         set(CPACK_DEBIAN_${C}-DEBUG_PACKAGE_SHLIBDEPS OFF)
         set(CPACK_DEBIAN_${C}-DEBUG_PACKAGE_SECTION debug)
         set(CPACK_COMPONENT_${C}-DEBUG_DESCRIPTION
-            "debug info of ${CPACK_DEBIAN_${C}_PACKAGE_NAME}\nSeparate debug info of the stripped binaries (GNU debuglink, in .debug/ beside each).")
+            "debug info of ${CPACK_DEBIAN_${C}_PACKAGE_NAME}\nSeparate debug info of the stripped binaries (GNU debuglink, under /usr/lib/debug).")
         list(APPEND CPACK_COMPONENTS_ALL ${comp}-debug)
     endif()
 endforeach()

@@ -2,8 +2,9 @@
 # Installs each component of BUILD_DIR on its own (prefix /usr) into
 # WORK_DIR/<component> and checks what each holds: the runtime component the
 # plug-in alone, nothing of the simulator; every installed binary stripped,
-# with a GNU debuglink to its .debug file in the matching -debug component and
-# no RUNPATH; the installed plug-in needs the same libraries as the built one.
+# with a GNU debuglink to its .debug file under /usr/lib/debug in the matching
+# -debug component, and no RUNPATH; the installed plug-in needs the same
+# libraries as the built one.
 #   check_layout.sh BUILD_DIR WORK_DIR [READELF]
 set -euo pipefail
 BUILD="$1"; WORK="$2"; READELF="${3:-readelf}"
@@ -38,7 +39,7 @@ check_binary() {
     local link; link="$(LC_ALL=C "$READELF" --string-dump=.gnu_debuglink "$file" 2> /dev/null |
                         sed -n 's/^ *\[ *0\] *//p')"
     [ "$link" = "$name.debug" ] || fail "$path has debuglink '$link', not $name.debug"
-    local dbg; dbg="$WORK/$comp-debug$(dirname "$path")/.debug/$name.debug"
+    local dbg; dbg="$WORK/$comp-debug/usr/lib/debug$path.debug"
     if [ ! -f "$dbg" ]; then
         fail "no $comp-debug file for $path"
     elif ! LC_ALL=C "$READELF" -S -W "$dbg" 2> /dev/null | grep -q ' \.debug_info '; then

@@ -61,5 +61,5 @@ if configure "$WORK/build-missing" "$SDK/usr" > "$WORK/missing.log" 2>&1; then
 fi
 grep -q 'library libzivlog.so: set AC_PLATFORM_ZIVLOG_LIBRARY' "$WORK/missing.log" ||
     { cat "$WORK/missing.log"; echo "FAIL: the error does not name libzivlog.so and its variable"; exit 1; }
-grep -A3 'CMake Error' "$WORK/missing.log"
+sed -n "/CMake Error/,/^Point/p" "$WORK/missing.log"
 echo "AC_PLATFORM=system: all checks passed"
