@@ -25,7 +25,11 @@ install_component() {
 }
 has() { grep -qx "$2" "$WORK/$1.files" || fail "$1 lacks $2"; }
 
-# Checks an installed ELF file: stripped, debuglink to NAME.debug, no RUNPATH.
+# Whether an ELF file has DWARF (a build without -g has none to split off).
+debug_info() { LC_ALL=C "$READELF" -S -W "$1" 2> /dev/null | grep -c ' \.debug_info ' || true; }
+
+# Checks an installed ELF file (component, installed path, built file within
+# the build tree): stripped, debuglink to NAME.debug, no RUNPATH.
 check_binary() {
     local comp="$1" path="$2" file="$WORK/$1$2"
     local name; name="$(basename "$path")"
@@ -42,8 +46,8 @@ check_binary() {
     local dbg; dbg="$WORK/$comp-debug/usr/lib/debug$path.debug"
     if [ ! -f "$dbg" ]; then
         fail "no $comp-debug file for $path"
-    elif ! LC_ALL=C "$READELF" -S -W "$dbg" 2> /dev/null | grep -q ' \.debug_info '; then
-        fail "$dbg holds no debug info"
+    elif [ "$(debug_info "$dbg")" != "$(debug_info "$BUILD/$3")" ]; then
+        fail "$dbg does not hold the debug info of $3"
     fi
 }
 
@@ -55,7 +59,7 @@ plugin="/usr/$PLUGINDIR/libacCtrl.so"
 # The car's component: the plug-in and nothing else.
 [ "$(cat "$WORK/runtime.files")" = "$plugin" ] ||
     fail "runtime holds more than $plugin: $(tr '\n' ' ' < "$WORK/runtime.files")"
-check_binary runtime "$plugin"
+check_binary runtime "$plugin" lib/libacCtrl.so
 needed() { LC_ALL=C "$READELF" -d "$1" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | sort; }
 [ "$(needed "$WORK/runtime$plugin")" = "$(needed "$BUILD/lib/libacCtrl.so")" ] ||
     fail "installed plug-in needs $(needed "$WORK/runtime$plugin" | tr '\n' ' ')"
@@ -73,7 +77,7 @@ grep -q '\.so' "$WORK/dev.files" && fail "dev holds a library"
 
 for lib in vehiclesim corerpc appv4l appcommon zivlog hmiframework; do
     has simulator "/usr/$LIBDIR/lib$lib.so"
-    [ -f "$WORK/simulator/usr/$LIBDIR/lib$lib.so" ] && check_binary simulator "/usr/$LIBDIR/lib$lib.so"
+    [ -f "$WORK/simulator/usr/$LIBDIR/lib$lib.so" ] && check_binary simulator "/usr/$LIBDIR/lib$lib.so" lib/lib$lib.so
 done
 for h in platform/AppControl.h platform/core_rpc.h platform/app_v4l.h platform/app_common.h \
          platform/ziv_log.h simulator/sim_control.h simulator/vehicle.h; do
@@ -83,7 +87,7 @@ has simulator "/usr/$LIBDIR/cmake/acCtrl/acCtrlSimulatorTargets.cmake"
 
 if [ -s "$WORK/demo.files" ]; then
     has demo /usr/bin/hmi-host
-    check_binary demo /usr/bin/hmi-host
+    check_binary demo /usr/bin/hmi-host bin/hmi-host
     for scn in "$(dirname "$0")"/../../host/scenarios/*.scn; do
         has demo "/usr/share/acctrl/scenarios/$(basename "$scn")"
     done
