@@ -76,6 +76,9 @@ if(CMAKE_SYSROOT)
         ${CMAKE_SYSROOT}/usr/lib/${AC_CROSS_TRIPLE}/pkgconfig:${CMAKE_SYSROOT}/usr/lib/pkgconfig:${CMAKE_SYSROOT}/usr/share/pkgconfig)
 else()
     set(CMAKE_FIND_ROOT_PATH /)
+    # Installed as Debian's armhf packages install: libraries in the multiarch
+    # folder (GNUInstallDirs picks it for native builds only).
+    set(CMAKE_INSTALL_LIBDIR lib/${AC_CROSS_TRIPLE} CACHE PATH "Object code libraries (LIBDIR)")
     # pkg-config, where anything uses it, must answer for armhf too.
     set(ENV{PKG_CONFIG_LIBDIR} /usr/lib/${AC_CROSS_TRIPLE}/pkgconfig:/usr/share/pkgconfig)
 endif()
