@@ -20,13 +20,25 @@ else
 fi
 ROOT="$(cd "$ROOT" && pwd)"
 
-args=(-S "$HERE" -B "$WORK/build" -DCMAKE_PREFIX_PATH="$ROOT/usr" -DCMAKE_BUILD_TYPE=Release)
+args=(-S "$HERE" -DCMAKE_PREFIX_PATH="$ROOT/usr" -DCMAKE_BUILD_TYPE=Release)
 if command -v ninja > /dev/null; then args+=(-G Ninja); fi
 if [ -n "$toolchain" ]; then
     # The armhf toolchain's root is /, so the staged prefix is found as it is.
     args+=(-DCMAKE_TOOLCHAIN_FILE="$toolchain")
 fi
-cmake "${args[@]}" > "$WORK/configure.log" || { cat "$WORK/configure.log"; exit 1; }
+cmake "${args[@]}" -B "$WORK/build" > "$WORK/configure.log" || { cat "$WORK/configure.log"; exit 1; }
 grep -- '-- acCtrl ' "$WORK/configure.log"
+
+# Asking for the next major version gets CMake's version error.
+version="$(sed -n 's/^acCtrl_DIR:[A-Z]*=//p' "$WORK/build/CMakeCache.txt")/acCtrlConfigVersion.cmake"
+major="$(sed -n 's/^set(PACKAGE_VERSION "\([0-9]*\).*/\1/p' "$version")"
+if cmake "${args[@]}" -B "$WORK/build-newer" -DACCTRL_WANTED=$((major + 1)).0 \
+        > "$WORK/newer.log" 2>&1; then
+    echo "FAIL: a consumer asking for acCtrl $((major + 1)).0 configured"; exit 1
+fi
+tr '\n' ' ' < "$WORK/newer.log" | tr -s ' ' |
+    grep -q "configuration file for package \"acCtrl\" that is compatible with requested version" ||
+    { cat "$WORK/newer.log"; echo "FAIL: no version error"; exit 1; }
+echo "asking for acCtrl $((major + 1)).0: refused by CMake's version check"
 cmake --build "$WORK/build" > "$WORK/build.log" 2>&1 || { cat "$WORK/build.log"; exit 1; }
 ctest --test-dir "$WORK/build" --output-on-failure --no-tests=error
