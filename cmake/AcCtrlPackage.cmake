@@ -58,17 +58,27 @@ set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_PACKAGE_FILE_NAME acctrl-${PROJECT_VERSION})
 
-# The Debian architecture of the target: armhf in the cross build.
+# The Debian architecture of the target: armhf in the cross build. Known from
+# the multiarch triple, so no dpkg-dev is needed at configure time.
 if(NOT AC_DEB_ARCHITECTURE)
-    find_program(AC_DPKG_ARCHITECTURE dpkg-architecture)
-    if(AC_DPKG_ARCHITECTURE AND CMAKE_LIBRARY_ARCHITECTURE)
-        execute_process(COMMAND ${AC_DPKG_ARCHITECTURE} -t ${CMAKE_LIBRARY_ARCHITECTURE} -qDEB_HOST_ARCH
-                        OUTPUT_VARIABLE arch OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
-    endif()
+    set(arch_of_arm-linux-gnueabihf armhf)
+    set(arch_of_x86_64-linux-gnu amd64)
+    set(arch_of_aarch64-linux-gnu arm64)
+    set(arch_of_i386-linux-gnu i386)
+    set(arch "${arch_of_${CMAKE_LIBRARY_ARCHITECTURE}}")
     if(NOT arch)
-        set(arch amd64)
+        find_program(AC_DPKG_ARCHITECTURE dpkg-architecture)
+        if(AC_DPKG_ARCHITECTURE AND CMAKE_LIBRARY_ARCHITECTURE)
+            execute_process(COMMAND ${AC_DPKG_ARCHITECTURE} -t ${CMAKE_LIBRARY_ARCHITECTURE} -qDEB_HOST_ARCH
+                            OUTPUT_VARIABLE arch OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+        endif()
     endif()
-    set(AC_DEB_ARCHITECTURE ${arch} CACHE STRING "Debian architecture of the packages")
+    if(arch)
+        set(AC_DEB_ARCHITECTURE ${arch} CACHE STRING "Debian architecture of the packages")
+    else()
+        message(STATUS "Unknown Debian architecture for '${CMAKE_LIBRARY_ARCHITECTURE}': "
+                       "set AC_DEB_ARCHITECTURE to package")
+    endif()
 endif()
 set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${AC_DEB_ARCHITECTURE})
 

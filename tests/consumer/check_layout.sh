@@ -87,7 +87,9 @@ has simulator "/usr/$LIBDIR/cmake/acCtrl/acCtrlSimulatorTargets.cmake"
 
 if [ -s "$WORK/demo.files" ]; then
     has demo /usr/bin/hmi-host
-    check_binary demo /usr/bin/hmi-host bin/hmi-host
+    for program in $(grep '^/usr/bin/' "$WORK/demo.files"); do
+        check_binary demo "$program" "bin/$(basename "$program")"
+    done
     for scn in "$(dirname "$0")"/../../host/scenarios/*.scn; do
         has demo "/usr/share/acctrl/scenarios/$(basename "$scn")"
     done
