@@ -65,7 +65,9 @@ if(_ac_missing)
     message(FATAL_ERROR "AC_PLATFORM=system: not found in ${where}:\n  ${text}\n"
         "Point AC_PLATFORM_PREFIX at the platform SDK, or set the variable named.")
 endif()
-message(STATUS "Platform: system, headers in ${AC_PLATFORM_INCLUDE_DIR}")
+get_filename_component(AC_PLATFORM_LIBRARY_DIR "${AC_PLATFORM_CORERPC_LIBRARY}" DIRECTORY)
+message(STATUS "Platform: system, headers in ${AC_PLATFORM_INCLUDE_DIR}, "
+               "libraries in ${AC_PLATFORM_LIBRARY_DIR}")
 
 # Exported with the plug-in; acCtrlConfig.cmake finds the headers again on the
 # consumer's machine.

@@ -54,6 +54,33 @@ if [ -x "$BUILD/bin/hmi-host" ] && [ -z "$toolchain" ]; then
     echo "hmi-host played reverse-camera.scn with it"
 fi
 
+echo "--- a VR client built against the installed system build"
+STAGE="$WORK/stage"
+for c in runtime dev; do
+    DESTDIR="$STAGE" cmake --install "$WORK/build" --prefix /usr --component "$c" > /dev/null
+done
+mkdir -p "$WORK/vr"
+cat > "$WORK/vr/CMakeLists.txt" << 'CMAKE'
+cmake_minimum_required(VERSION 3.16)
+project(vr_client CXX)
+set(CMAKE_CXX_STANDARD 17)
+find_package(acCtrl 1.0 REQUIRED)
+if(NOT acCtrl_PLATFORM STREQUAL "system" OR acCtrl_simulator_FOUND)
+    message(FATAL_ERROR "expected the system build without a simulator")
+endif()
+file(WRITE ${CMAKE_BINARY_DIR}/vr_client.cpp [=[
+#include "ACCtrl.h"
+int main() { return CMultileton<CACCtrl>::instance() ? 0 : 1; }
+]=])
+add_executable(vr_client ${CMAKE_BINARY_DIR}/vr_client.cpp)
+target_link_libraries(vr_client PRIVATE acCtrl::acCtrl)
+CMAKE
+vr_args=(-S "$WORK/vr" -B "$WORK/vr/build" -DCMAKE_PREFIX_PATH="$STAGE/usr")
+[ -n "$toolchain" ] && vr_args+=(-DCMAKE_TOOLCHAIN_FILE="$toolchain")
+{ cmake "${vr_args[@]}" && cmake --build "$WORK/vr/build"; } > "$WORK/vr.log" 2>&1 ||
+    { cat "$WORK/vr.log"; echo "FAIL: the VR client does not build"; exit 1; }
+echo "find_package(acCtrl) of the system build: the VR client builds and links"
+
 echo "--- a platform library missing"
 rm "$SDK/usr/$LIBDIR/libzivlog.so"
 if configure "$WORK/build-missing" "$SDK/usr" > "$WORK/missing.log" 2>&1; then

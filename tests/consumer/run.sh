@@ -45,4 +45,17 @@ tr '\n' ' ' < "$WORK/newer.log" | tr -s ' ' |
     { cat "$WORK/newer.log"; echo "FAIL: no version error"; exit 1; }
 echo "asking for acCtrl $((major + 1)).0: refused by CMake's version check"
 cmake --build "$WORK/build" > "$WORK/build.log" 2>&1 || { cat "$WORK/build.log"; exit 1; }
+
+# Without CMake: the VR client's call, built with pkg-config's flags.
+if [ -z "$toolchain" ] && command -v pkg-config > /dev/null; then
+    pc="$(dirname "$(find "$ROOT/usr/lib" -name acCtrl.pc | head -n 1)")"
+    printf '#include "ACCtrl.h"\nint main() { return CMultileton<CACCtrl>::instance() ? 0 : 1; }\n' \
+        > "$WORK/vr_client.cpp"
+    # shellcheck disable=SC2046
+    c++ -std=c++17 -fPIC -o "$WORK/vr_client" "$WORK/vr_client.cpp" \
+        $(PKG_CONFIG_PATH="$pc" pkg-config --cflags --libs acCtrl) \
+        -Wl,-rpath-link,"$(dirname "$pc")" ||
+        { echo "FAIL: pkg-config acCtrl does not build a VR client"; exit 1; }
+    echo "pkg-config acCtrl: a VR client builds and links"
+fi
 ctest --test-dir "$WORK/build" --output-on-failure --no-tests=error
