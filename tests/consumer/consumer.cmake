@@ -17,3 +17,6 @@ add_test(NAME platform_system
             ${CMAKE_BINARY_DIR}/test-platform-system)
 set_tests_properties(install_layout consumer_build platform_system PROPERTIES
     LABELS package TIMEOUT 600)
+# Both compile a project of their own with every core; alone, they neither
+# slow the timer tests down nor are slowed by them.
+set_tests_properties(consumer_build platform_system PROPERTIES RUN_SERIAL ON)
