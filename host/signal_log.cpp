@@ -74,7 +74,8 @@ void SignalLog::record(int kind, void** args) {
             e.args[p] = *static_cast<const bool*>(args[p + 1]) ? 1 : 0;
     }
     ++m_total;
-    if (!m_paused && !m_publishTimer.isActive())
+    // Paused, the tick still updates the counts the view shows.
+    if (!m_publishTimer.isActive())
         m_publishTimer.start();
 }
 
@@ -180,16 +181,6 @@ void SignalLog::setFilter(const QString& filter) {
     rebuildRows();
     endResetModel();
     emit filterChanged();
-}
-
-void SignalLog::clear() {
-    beginResetModel();
-    m_total = 0;
-    m_published = 0;
-    m_rowStart = 0;
-    m_rowCount = 0;
-    endResetModel();
-    emit countsChanged();
 }
 
 int SignalLog::rowCount(const QModelIndex& parent) const {

@@ -53,7 +53,6 @@ public:
     // The rows shown, oldest first, one line each: what Copy puts on the clipboard.
     Q_INVOKABLE QString text() const;
     Q_INVOKABLE void copy() const;
-    Q_INVOKABLE void clear();
     // Shows what arrived since the last update now, not at the next tick.
     Q_INVOKABLE void publish();
 

@@ -132,9 +132,10 @@ void tst_SignalLog::pauseFreezesRows() {
     emit s.avmViewsChanged(1);
     log.publish();
     log.setPaused(true);
+    QSignalSpy counts(&log, &host::SignalLog::countsChanged);
     emit s.avmViewsChanged(2);
     emit s.avmViewsChanged(3);
-    log.publish();
+    QTRY_VERIFY(counts.count() > 0); // the view learns how many wait
     QCOMPARE(lines(log), QStringList{"0.000  avmViewsChanged(1)"});
     QCOMPARE(log.unseen(), qint64(2));
     log.setPaused(false);
