@@ -43,6 +43,12 @@ CACLib::CACLib()
     connect(m_acTimer, SIGNAL(timeout()), this, SLOT(actimerOutCtrl()));
     connect(this, SIGNAL(acCallbackgetACInfo()), this, SLOT(slot_acCallbackgetACInfo()));
     connect(this, SIGNAL(acCallbackgetACSeatInfo()), this, SLOT(slot_acCallbackgetACSeatInfo()));
+    // The first receivers of the PDC signals, ahead of the controller's slots
+    // that copy the records: each reopens its kind (see claimDelivery()).
+    connect(this, &CACLib::pdcFrontInfoChanged, this,
+            [this] { m_pending[PendingPdcFront].store(false); });
+    connect(this, &CACLib::pdcRearInfoChanged, this,
+            [this] { m_pending[PendingPdcRear].store(false); });
 
     std::memset(&acGetInfo, 0, sizeof acGetInfo);
     std::memset(&acSeatGetInfo, 0, sizeof acSeatGetInfo);
@@ -136,18 +142,16 @@ void CACLib::registerCallBack() {
     }
 }
 
-// A service thread posts a small event of its own ahead of the signal's queued
-// call: it reopens the kind on the owning thread just before the receiver reads
-// the newest record (or makes the newest read), so nothing that came meanwhile
-// is missed, and a stalled owning thread holds at most one call per kind.
+// Run on a service thread, a signal's receivers on the owning thread run
+// later, from its queue. The first receiver on the owning thread reopens the
+// kind before the record is copied or the status read (a PDC signal's own
+// connection to the bridge, the climate and seat slots), so a notification
+// that finds its kind pending has its state taken by that delivery, and a
+// stalled owning thread holds at most one delivery per kind.
 bool CACLib::claimDelivery(PendingKind kind) {
     if (QThread::currentThreadId() == m_ownerThread)
         return true;
-    if (m_pending[kind].exchange(true))
-        return false;
-    QMetaObject::invokeMethod(
-        this, [this, kind] { m_pending[kind].store(false); }, Qt::QueuedConnection);
-    return true;
+    return !m_pending[kind].exchange(true);
 }
 
 void CACLib::notifyACCallBack(unsigned short opcode, const unsigned char* payload) {
