@@ -43,12 +43,6 @@ CACLib::CACLib()
     connect(m_acTimer, SIGNAL(timeout()), this, SLOT(actimerOutCtrl()));
     connect(this, SIGNAL(acCallbackgetACInfo()), this, SLOT(slot_acCallbackgetACInfo()));
     connect(this, SIGNAL(acCallbackgetACSeatInfo()), this, SLOT(slot_acCallbackgetACSeatInfo()));
-    // The first receivers of the PDC signals, ahead of the controller's slots
-    // that copy the records: each reopens its kind (see claimDelivery()).
-    connect(this, &CACLib::pdcFrontInfoChanged, this,
-            [this] { m_pending[PendingPdcFront].store(false); });
-    connect(this, &CACLib::pdcRearInfoChanged, this,
-            [this] { m_pending[PendingPdcRear].store(false); });
 
     std::memset(&acGetInfo, 0, sizeof acGetInfo);
     std::memset(&acSeatGetInfo, 0, sizeof acSeatGetInfo);
@@ -143,11 +137,11 @@ void CACLib::registerCallBack() {
 }
 
 // Run on a service thread, a signal's receivers on the owning thread run
-// later, from its queue. The first receiver on the owning thread reopens the
-// kind before the record is copied or the status read (a PDC signal's own
-// connection to the bridge, the climate and seat slots), so a notification
-// that finds its kind pending has its state taken by that delivery, and a
-// stalled owning thread holds at most one delivery per kind.
+// later, from its queue. A kind reopens on the owning thread before its state
+// is taken: the PDC kinds when their record is fetched (the controller's slots
+// fetch it first thing), the climate and seat kinds when their slot starts the
+// read. So a notification that finds its kind pending has its state taken by
+// that delivery, and a stalled owning thread holds at most one per kind.
 bool CACLib::claimDelivery(PendingKind kind) {
     if (QThread::currentThreadId() == m_ownerThread)
         return true;

@@ -89,12 +89,16 @@ void CACLib::getPDCInfo() {
     emit pdcRearInfoChanged();
 }
 
+// Fetching a record reopens its kind: a frame that comes after this copy gets
+// a delivery of its own (see claimDelivery()).
 pdc_f_t CACLib::getPdcFrontInfoChanged() {
+    m_pending[PendingPdcFront].store(false);
     std::lock_guard<std::mutex> lock(m_stateMutex);
     return m_pdcFrontInfo;
 }
 
 pdc_r_t CACLib::getPdcRearInfoChanged() {
+    m_pending[PendingPdcRear].store(false);
     std::lock_guard<std::mutex> lock(m_stateMutex);
     return m_pdcRearInfo;
 }
