@@ -136,12 +136,13 @@ void CACLib::registerCallBack() {
     }
 }
 
-// Run on a service thread, a signal's receivers on the owning thread run
-// later, from its queue. A kind reopens on the owning thread before its state
-// is taken: the PDC kinds when their record is fetched (the controller's slots
-// fetch it first thing), the climate and seat kinds when their slot starts the
-// read. So a notification that finds its kind pending has its state taken by
-// that delivery, and a stalled owning thread holds at most one per kind.
+// Emitted on a service thread, a signal reaches its receivers on the owning
+// thread later, through that thread's event queue. A kind reopens just before
+// its state is taken there: a PDC kind when its record is fetched (the
+// controller's slots fetch it first thing), the climate and seat kinds when
+// their slot starts the read. So a notification that finds its kind pending has
+// its state taken by that delivery, and a stalled owning thread holds at most
+// one delivery per kind.
 bool CACLib::claimDelivery(PendingKind kind) {
     if (QThread::currentThreadId() == m_ownerThread)
         return true;

@@ -110,6 +110,8 @@ private:
 
     // Notifications whose queued delivery to the owning thread is coalesced: at
     // most one is pending per kind, later ones only update what it will read.
+    // A PDC kind reopens when its record is fetched, the others when their slot
+    // runs.
     enum PendingKind { PendingPdcFront, PendingPdcRear, PendingClimate, PendingSeat, PendingCcu };
     static constexpr int kPendingKinds = PendingCcu + 1;
     // True when the caller is to emit: always on the owning thread (the slots run
