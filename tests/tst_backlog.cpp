@@ -68,7 +68,7 @@ struct Emissions {
     std::atomic<int> front{0}, rear{0}, climate{0}, seat{0};
     QObject context;
     explicit Emissions(CACLib* bridge) {
-        const auto count = [this](std::atomic<int>& n) {
+        const auto count = [](std::atomic<int>& n) {
             return [&n] { n.fetch_add(1, std::memory_order_relaxed); };
         };
         QObject::connect(bridge, &CACLib::pdcFrontInfoChanged, &context, count(front),
