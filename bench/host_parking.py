@@ -8,7 +8,8 @@ in bench/README.md.
   changes.
 - Burst: 4,000 rear PDC frames at one scenario time; how long the host runs past
   the scenario's end and how much more resident memory it takes than the same
-  scenario without the frames.
+  scenario without the frames. Then the same frames one per millisecond, so
+  that each reaches the screens on its own: the host's CPU time.
 
 Usage: bench/host_parking.py BUILD_DIR   (BUILD_DIR/bin/hmi-host, a normal build)
 """
@@ -63,6 +64,11 @@ def main():
     burst_lines = ["1.000 sensor rlm %d\n" % (40 if i % 2 == 0 else 80) for i in range(4000)]
     burst = run(host, scenario(os.path.join(tmp, "burst.scn"), burst_lines, 2.0))
     idle = run(host, scenario(os.path.join(tmp, "idle.scn"), [], 2.0))
+    # The same frames one per millisecond: each reaches the screens on its own.
+    spread_lines = ["%.3f sensor rlm %d\n" % (1.0 + i * 0.001, 40 if i % 2 == 0 else 80)
+                    for i in range(4000)]
+    spread = run(host, scenario(os.path.join(tmp, "spread.scn"), spread_lines, 6.0))
+    spread_idle = run(host, scenario(os.path.join(tmp, "spread-idle.scn"), [], 6.0))
 
     print("| figure | value |")
     print("|---|---|")
@@ -75,6 +81,8 @@ def main():
           "of the same scenario | %.2f s |" % (burst["wall"] - idle["wall"]))
     print("| burst: peak resident memory, idle run / burst run | %.1f MB / %.1f MB |"
           % (idle["maxrss_kb"] / 1024, burst["maxrss_kb"] / 1024))
+    print("| the 4,000 frames one per millisecond: host CPU, with / without them | %.2f s / %.2f s |"
+          % (spread["cpu"], spread_idle["cpu"]))
 
 
 if __name__ == "__main__":
