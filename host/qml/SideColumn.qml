@@ -1,4 +1,5 @@
 import QtQuick 2.15
+import QtQuick.Controls 2.15
 import "."
 
 // One side of the climate screen: temperature, AUTO, blower, air mode and seat.
@@ -27,18 +28,26 @@ Item {
         text: col.driver ? "DRIVER" : "PASSENGER"
         color: Theme.dim; font.family: Theme.font; font.pixelSize: 12; font.bold: true
     }
-    Rectangle {
+    // The tiles open their pop-up pages; buttons, so that Tab and Space reach them.
+    Button {
+        id: tempTile
         objectName: col.prefix + "Temp"
-        x: 10; y: 30; width: 180; height: 90; radius: 10
-        color: tempArea.pressed ? Theme.cardHi : Theme.card
-        border.color: Theme.line
-        Text {
-            anchors.centerIn: parent
+        x: 10; y: 30; width: 180; height: 90
+        padding: 0; horizontalPadding: 0; verticalPadding: 0 // the tile lays its text out itself
+        focusPolicy: Qt.StrongFocus
+        background: Rectangle {
+            radius: 10
+            color: tempTile.down ? Theme.cardHi : Theme.card
+            border.color: tempTile.visualFocus ? Theme.text : Theme.line
+            border.width: tempTile.visualFocus ? 2 : 1
+        }
+        contentItem: Text {
+            horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter
             text: Theme.tempText(col.temp)
             color: col.climateOff ? Theme.dim : (col.temp > 44 ? Theme.warm : Theme.cool)
             font.family: Theme.font; font.pixelSize: 40; font.bold: true
         }
-        MouseArea { id: tempArea; anchors.fill: parent; onClicked: col.tempTapped() }
+        onClicked: col.tempTapped()
     }
     HButton {
         objectName: col.prefix + "Auto"
@@ -85,22 +94,31 @@ Item {
               + (col.pendingAirMode >= 0 ? " …" : "")
         onClicked: col.airModeTapped()
     }
-    Rectangle {
+    Button {
+        id: seatTile
         objectName: col.prefix + "Seat"
-        x: 10; y: 292; width: 180; height: 76; radius: 10
-        color: seatArea.pressed ? Theme.cardHi : Theme.card
-        border.color: Theme.line
-        Text {
-            x: 12; y: 10; text: "SEAT"
-            color: Theme.dim; font.family: Theme.font; font.pixelSize: 11; font.bold: true
+        x: 10; y: 292; width: 180; height: 76
+        padding: 0; horizontalPadding: 0; verticalPadding: 0 // the tile lays its text out itself
+        focusPolicy: Qt.StrongFocus
+        background: Rectangle {
+            radius: 10
+            color: seatTile.down ? Theme.cardHi : Theme.card
+            border.color: seatTile.visualFocus ? Theme.text : Theme.line
+            border.width: seatTile.visualFocus ? 2 : 1
         }
-        Row {
-            x: 12; y: 32; spacing: 18
-            Text { text: "Heat " + col.heat; color: col.heat > 0 ? Theme.warm : Theme.text
-                   font.family: Theme.font; font.pixelSize: 17 }
-            Text { text: "Vent " + col.vent; color: col.vent > 0 ? Theme.cool : Theme.text
-                   font.family: Theme.font; font.pixelSize: 17 }
+        contentItem: Item {
+            Text {
+                x: 12; y: 10; text: "SEAT"
+                color: Theme.dim; font.family: Theme.font; font.pixelSize: 11; font.bold: true
+            }
+            Row {
+                x: 12; y: 32; spacing: 18
+                Text { text: "Heat " + col.heat; color: col.heat > 0 ? Theme.warm : Theme.text
+                       font.family: Theme.font; font.pixelSize: 17 }
+                Text { text: "Vent " + col.vent; color: col.vent > 0 ? Theme.cool : Theme.text
+                       font.family: Theme.font; font.pixelSize: 17 }
+            }
         }
-        MouseArea { id: seatArea; anchors.fill: parent; onClicked: col.seatTapped() }
+        onClicked: col.seatTapped()
     }
 }
