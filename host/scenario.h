@@ -9,7 +9,7 @@
 // <time> is in seconds from the start of the session ("2.5"), or "+<seconds>"
 // after the previous line. Vehicle commands at time 0 describe the vehicle as the
 // head unit finds it: they run before the plug-in is loaded. A scenario ends at
-// its `end` line, or one second after its last line.
+// its `end` line, or one second after its last line (or the end of its last ramp).
 
 #include <QString>
 #include <QVector>
