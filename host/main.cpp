@@ -15,10 +15,12 @@
 #include <cstdio>
 #include <unistd.h>
 
+#include "control.h"
 #include "options.h"
 #include "plugin_loader.h"
 #include "scenario.h"
 #include "session.h"
+#include "unix_signals.h"
 
 namespace {
 
@@ -38,6 +40,7 @@ QString defaultPlugin(const char* argv0) {
 } // namespace
 
 int main(int argc, char** argv) {
+    host::installSignalHandlers();
     QStringList args;
     for (int i = 0; i < argc; ++i)
         args << QString::fromLocal8Bit(argv[i]);
@@ -101,10 +104,18 @@ int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("hmi-host"));
 
+    host::SignalWatcher signalWatcher;
+    QObject::connect(&signalWatcher, &host::SignalWatcher::arrived, &app, &QCoreApplication::quit);
+
     host::Session session(options, scenario);
     if (!session.open(&error)) {
         errorLine(error);
         return 66;
+    }
+    host::ControlServer control(&session);
+    if (!options.control.isEmpty() && !control.listen(options.control, &error)) {
+        errorLine(error);
+        return 2;
     }
     session.boot();
 
@@ -140,5 +151,10 @@ int main(int argc, char** argv) {
                      Qt::QueuedConnection);
     session.play();
     app.exec();
-    return session.finish();
+    int code = session.finish();
+    // After SIGINT or SIGTERM: 0 once everything is written, 128 + the signal
+    // when the recording, report or dump could not be.
+    if (signalWatcher.caught() != 0 && code != 0 && !session.hasFailed())
+        code = 128 + signalWatcher.caught();
+    return code;
 }

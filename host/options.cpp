@@ -5,6 +5,7 @@
 #include <QDir>
 
 #include "commands.h"
+#include "control_path.h"
 
 namespace host {
 
@@ -154,15 +155,6 @@ ParseResult parseOptions(const QStringList& arguments, Options* out, QString* me
     }
     *out = o;
     return ParseResult::Run;
-}
-
-QString controlSocketPath(const QString& nameOrPath) {
-    if (nameOrPath.contains('/'))
-        return nameOrPath;
-    QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (runtime.isEmpty())
-        runtime = QDir::tempPath();
-    return QDir(runtime).filePath(nameOrPath);
 }
 
 } // namespace host

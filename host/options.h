@@ -36,9 +36,6 @@ enum class ParseResult { Run, Help, Version, Error };
 // On Help the text is in *message, on Error the one-line reason.
 ParseResult parseOptions(const QStringList& arguments, Options* out, QString* message);
 
-// Where a control socket given as a bare name lives: $XDG_RUNTIME_DIR/NAME.
-QString controlSocketPath(const QString& nameOrPath);
-
 } // namespace host
 
 #endif
