@@ -48,8 +48,12 @@ public:
     // A line of an answer (`dump`).
     virtual void output(const QString& line) = 0;
     virtual void setTrace(bool on) = 0;
-    // Position in the event log when this source's previous expect was settled.
+    // Where `signal` and `error` expectations look back to: where this source's
+    // expect lines before its latest other command were settled. Expect lines
+    // in a row share it, so that several can check what one command caused.
     quint64 mark = 0;
+    quint64 settledAt = 0; // the event log when this source's last expect settled
+    bool settledSinceMark = false;
 };
 
 struct Context {

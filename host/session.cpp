@@ -404,7 +404,8 @@ Task* Session::submit(const Command& c, Source* source, Done done) {
             return e->check(*this, source->mark, got, settled);
         };
         auto settle = [this, e, source, done](bool ok, const QString& got) {
-            source->mark = m_events.now();
+            source->settledAt = m_events.now();
+            source->settledSinceMark = true;
             done(ok, ok ? QString() : e->failure(got));
         };
         QString got;
@@ -415,6 +416,10 @@ Task* Session::submit(const Command& c, Source* source, Done done) {
             return nullptr;
         }
         return new ExpectWaiter(this, check, e->withinMs, settle);
+    }
+    if (source->settledSinceMark) {
+        source->mark = source->settledAt;
+        source->settledSinceMark = false;
     }
     if (c.kind == Command::Generator) {
         auto step = [this, source](const Command& s, QString* error) {
