@@ -415,7 +415,10 @@ Task* Session::submit(const Command& c, Source* source, Done done) {
             settle(holds, got);
             return nullptr;
         }
-        return new ExpectWaiter(this, check, e->withinMs, settle);
+        // A get... query may read from the vehicle; look less often.
+        const bool query = e->what == Expectation::Value && e->name.startsWith("get");
+        return new ExpectWaiter(this, check, e->withinMs, settle,
+                                query ? 10 * ExpectWaiter::kPollMs : ExpectWaiter::kPollMs);
     }
     if (source->settledSinceMark) {
         source->mark = source->settledAt;

@@ -17,10 +17,10 @@ void Task::settle(bool ok, const QString& message) {
         done(ok, message);
 }
 
-ExpectWaiter::ExpectWaiter(QObject* parent, Check check, qint64 withinMs, Done done)
+ExpectWaiter::ExpectWaiter(QObject* parent, Check check, qint64 withinMs, Done done, int pollMs)
     : Task(parent, std::move(done)), m_check(std::move(check)), m_withinMs(withinMs) {
     m_clock.start();
-    m_timer.setInterval(kPollMs);
+    m_timer.setInterval(pollMs);
     connect(&m_timer, &QTimer::timeout, this, [this] { poll(); });
     m_timer.start();
 }

@@ -40,7 +40,7 @@ public:
     // How often the condition is looked at while waiting.
     static constexpr int kPollMs = 10;
 
-    ExpectWaiter(QObject* parent, Check check, qint64 withinMs, Done done);
+    ExpectWaiter(QObject* parent, Check check, qint64 withinMs, Done done, int pollMs = kPollMs);
 
 private:
     void poll();
