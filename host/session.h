@@ -63,7 +63,6 @@ public:
 
 private:
     Session* m_session;
-    bool m_trace = false;
 };
 
 class Session : public QObject, public Stage, public Probe, public sim::vehicle::Listener {
