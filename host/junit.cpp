@@ -1,6 +1,5 @@
 #include "junit.h"
 
-#include <QSaveFile>
 #include <QXmlStreamWriter>
 
 namespace host {
@@ -83,16 +82,6 @@ QByteArray junitXml(const QVector<TestSuiteResult>& suites) {
     x.writeEndElement();
     x.writeEndDocument();
     return out;
-}
-
-bool writeJUnit(const QString& path, const QVector<TestSuiteResult>& suites, QString* error) {
-    const QByteArray xml = junitXml(suites);
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(xml) != xml.size() || !f.commit()) {
-        *error = QStringLiteral("cannot write the JUnit report %1: %2").arg(path, f.errorString());
-        return false;
-    }
-    return true;
 }
 
 } // namespace host

@@ -25,8 +25,6 @@ struct TestSuiteResult {
 };
 
 QByteArray junitXml(const QVector<TestSuiteResult>& suites);
-// Writes the whole file or nothing.
-bool writeJUnit(const QString& path, const QVector<TestSuiteResult>& suites, QString* error);
 
 } // namespace host
 

@@ -110,7 +110,7 @@ int main(int argc, char** argv) {
     host::Session session(options, scenario);
     if (!session.open(&error)) {
         errorLine(error);
-        return 66;
+        return host::kExitCannotCreate;
     }
     host::ControlServer control(&session);
     if (!options.control.isEmpty() && !control.listen(options.control, &error)) {

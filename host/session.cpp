@@ -1,5 +1,6 @@
 #include "session.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
@@ -19,6 +20,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <limits>
+
+#include "output.h"
 
 namespace host {
 
@@ -217,23 +221,48 @@ bool Session::open(QString* error) {
             QStringLiteral("cannot create the screenshot folder %1").arg(m_options.screenshotDir);
         return false;
     }
+    // Each output goes to a temporary file beside its target first, so a target
+    // that cannot be made is refused now and not after the session.
+    QString why;
+    if (!m_options.dumpState.isEmpty() && !canCreateOutput(m_options.dumpState, &why)) {
+        *error = QStringLiteral("cannot write the state dump %1: %2").arg(m_options.dumpState, why);
+        return false;
+    }
+    if (!m_options.junit.isEmpty() && !canCreateOutput(m_options.junit, &why)) {
+        *error = QStringLiteral("cannot write the JUnit report %1: %2").arg(m_options.junit, why);
+        return false;
+    }
     if (!m_options.record.isEmpty()) {
-        m_recordFile.setFileName(m_options.record);
-        if (!m_recordFile.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) {
-            *error = QStringLiteral("cannot write the recording %1: %2")
-                         .arg(m_options.record, m_recordFile.errorString());
+        m_recordFile = openOutput(m_options.record, &why);
+        if (m_recordFile == nullptr) {
+            *error = QStringLiteral("cannot write the recording %1: %2").arg(m_options.record, why);
             return false;
         }
-        m_recordFile.write("# hmi-host session recording; play it with --scenario\n");
+        writeRecording("# hmi-host session recording; play it with --scenario\n");
     }
     return true;
 }
 
+void Session::writeFailed(const QString& what, const QString& path, const QString& why) {
+    errorLine(QStringLiteral("cannot write the %1 %2: %3").arg(what, path, why));
+    m_writeFailed = true;
+}
+
+bool Session::writeRecording(const QByteArray& bytes) {
+    if (m_recordFile == nullptr)
+        return false;
+    // Flushed line by line, so that a full disk shows at the line that hit it.
+    QString why;
+    if (writeAll(*m_recordFile, bytes, &why))
+        return true;
+    writeFailed(QStringLiteral("recording"), m_options.record, why);
+    discardOutput(*m_recordFile);
+    m_recordFile.reset();
+    return false;
+}
+
 void Session::record(const QString& line) {
-    if (!m_recordFile.isOpen())
-        return;
-    m_recordFile.write(QStringLiteral("%1 %2\n").arg(formatTime(elapsed()), line).toUtf8());
-    m_recordFile.flush();
+    writeRecording(QStringLiteral("%1 %2\n").arg(formatTime(elapsed()), line).toUtf8());
 }
 
 void Session::report(const ScenarioEvent& e, const QString& message) {
@@ -392,7 +421,9 @@ void Session::runDue() {
         end();
         return;
     }
-    m_playTimer.start(static_cast<int>(qMax<qint64>(0, due - elapsed())));
+    // Later times than a timer takes are reached in steps.
+    m_playTimer.start(
+        static_cast<int>(qBound<qint64>(0, due - elapsed(), std::numeric_limits<int>::max())));
 }
 
 Task* Session::submit(const Command& c, Source* source, Done done) {
@@ -582,8 +613,21 @@ bool Session::screenshot(const QString& name, bool displayOnly, QString* error) 
             m_display->mapRectToScene(QRectF(0, 0, m_display->width(), m_display->height()))
                 .toAlignedRect());
     const QString path = QDir(m_options.screenshotDir).filePath(name + QStringLiteral(".png"));
-    if (image.isNull() || !image.save(path, "PNG")) {
-        *error = QStringLiteral("cannot write the screenshot %1").arg(path);
+    if (image.isNull()) {
+        *error =
+            QStringLiteral("cannot write the screenshot %1: the window gave no picture").arg(path);
+        m_writeFailed = true;
+        return false;
+    }
+    // Encoded in memory first: the PNG writer has no way to report a short write.
+    QByteArray png;
+    QBuffer buffer(&png);
+    QString why;
+    if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG") ||
+        !saveWhole(path, png, &why)) {
+        *error = QStringLiteral("cannot write the screenshot %1: %2")
+                     .arg(path, why.isEmpty() ? QStringLiteral("PNG encoding failed") : why);
+        m_writeFailed = true;
         return false;
     }
     std::printf("screenshot %s\n", QDir::toNativeSeparators(path).toUtf8().constData());
@@ -811,26 +855,18 @@ int Session::finish() {
     m_playTimer.stop();
     m_drainTimer.stop();
     m_tracer.drain();
-    if (m_recordFile.isOpen()) {
-        record(QStringLiteral("end"));
-        m_recordFile.close();
-    }
-    int code = m_errors > 0 ? 1 : 0;
-    if (!m_options.junit.isEmpty()) {
-        QString error;
-        if (!writeJUnit(m_options.junit, junitSuites(), &error)) {
-            errorLine(error);
-            code = 1;
-        }
-    }
-    if (!m_options.dumpState.isEmpty()) {
-        QFile f(m_options.dumpState);
-        const QByteArray json = QJsonDocument(QJsonObject::fromVariantMap(dumpState())).toJson();
-        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(json) != json.size()) {
-            errorLine(QStringLiteral("cannot write the state dump %1").arg(m_options.dumpState));
-            code = 1;
-        }
-    }
+    QString why;
+    record(QStringLiteral("end"));
+    if (m_recordFile != nullptr && !closeOutput(*m_recordFile, &why))
+        writeFailed(QStringLiteral("recording"), m_options.record, why);
+    m_recordFile.reset();
+    if (!m_options.junit.isEmpty() && !saveWhole(m_options.junit, junitXml(junitSuites()), &why))
+        writeFailed(QStringLiteral("JUnit report"), m_options.junit, why);
+    if (!m_options.dumpState.isEmpty() &&
+        !saveWhole(m_options.dumpState,
+                   QJsonDocument(QJsonObject::fromVariantMap(dumpState())).toJson(), &why))
+        writeFailed(QStringLiteral("state dump"), m_options.dumpState, why);
+    const int code = m_writeFailed ? kExitWriteFailed : m_errors > 0 ? 1 : 0;
     m_tracer.drain();
     // Let the vehicle's last notifications land before the process goes.
     sim::setResponder(nullptr);

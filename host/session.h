@@ -5,7 +5,7 @@
 // the recording, the trace, the screenshots and the final state dump.
 
 #include <QElapsedTimer>
-#include <QFile>
+#include <QFileDevice>
 #include <QImage>
 #include <QObject>
 #include <QPointer>
@@ -13,6 +13,7 @@
 #include <QVariantMap>
 
 #include <map>
+#include <memory>
 
 #include "commands.h"
 #include "event_log.h"
@@ -28,6 +29,10 @@ class QQuickItem;
 class QQuickWindow;
 
 namespace host {
+
+// Exit codes of a session whose output files failed (sysexits.h values).
+constexpr int kExitCannotCreate = 73; // an output file or folder cannot be made at start
+constexpr int kExitWriteFailed = 74;  // an output could not be written whole
 
 class Session;
 
@@ -136,6 +141,8 @@ private:
     void runDue();
     void runEvent(const ScenarioEvent& e);
     void record(const QString& line);
+    bool writeRecording(const QByteArray& bytes);
+    void writeFailed(const QString& what, const QString& path, const QString& why);
     void report(const ScenarioEvent& e, const QString& message);
     void collectErrors();
     void updateTracing();
@@ -156,7 +163,7 @@ private:
     QElapsedTimer m_clock;
     QTimer m_playTimer;
     QTimer m_drainTimer;
-    QFile m_recordFile;
+    std::unique_ptr<QFileDevice> m_recordFile; // put in place when the session ends
     QPointer<QQuickWindow> m_window;
     QPointer<QQuickItem> m_display;
     QPointer<QObject> m_controller;
@@ -176,6 +183,7 @@ private:
     std::map<int, TestCaseResult> m_scenarioResults;
     QVector<TestCaseResult> m_controlResults;
     friend class ConsoleSource;
+    bool m_writeFailed = false; // an output file was not written
 };
 
 } // namespace host
