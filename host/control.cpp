@@ -31,9 +31,12 @@ bool isText(const QByteArray& line, QString* text) {
 
 // --- one client ---------------------------------------------------------------------
 
-ControlClient::ControlClient(QLocalSocket* socket, Session* session)
-    : QObject(session), m_socket(socket), m_session(session) {
+ControlClient::ControlClient(QLocalSocket* socket, Session* session, QObject* parent)
+    : QObject(parent), m_socket(socket), m_session(session) {
     socket->setParent(this);
+    // What a client sends while one of its commands waits stays in the kernel
+    // beyond this, not in the host's memory.
+    socket->setReadBufferSize(1024 * 1024);
     mark = session->events().now(); // "since the previous expect" starts here
     connect(socket, &QLocalSocket::readyRead, this, [this] { readLines(); });
     connect(socket, &QLocalSocket::disconnected, this, [this] { closed(); });
@@ -54,6 +57,8 @@ void ControlClient::send(const QString& line) {
         return;
     }
     m_socket->write(line.toUtf8() + '\n');
+    // Into the kernel now: a `quit` answered here must not wait for the loop.
+    m_socket->flush();
 }
 
 void ControlClient::output(const QString& line) {
@@ -163,7 +168,7 @@ ControlServer::ControlServer(Session* session) : m_session(session) {
 }
 
 ControlServer::~ControlServer() {
-    m_server.close(); // removes the socket file
+    m_server.close(); // removes the socket file; the clients go next, before the session
 }
 
 bool ControlServer::listen(const QString& path, QString* error) {
@@ -187,7 +192,7 @@ bool ControlServer::listen(const QString& path, QString* error) {
 
 void ControlServer::accept() {
     while (QLocalSocket* socket = m_server.nextPendingConnection())
-        new ControlClient(socket, m_session);
+        new ControlClient(socket, m_session, this);
 }
 
 } // namespace host

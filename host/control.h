@@ -26,7 +26,8 @@ public:
     // A line longer than this ends the connection.
     static constexpr int kMaxLine = 64 * 1024;
 
-    ControlClient(QLocalSocket* socket, Session* session);
+    // Owned by the server, which goes before the session does.
+    ControlClient(QLocalSocket* socket, Session* session, QObject* parent);
     ~ControlClient() override;
 
     void output(const QString& line) override;

@@ -409,6 +409,9 @@ void tst_HostBench::controlProtocol() {
     QCOMPARE(b.command("expect iCVBSStatus 1 within 0"),
              QStringLiteral("error: expected iCVBSStatus 1 within 0 s, got 0"));
 
+    // quit while another client traces and waits: the host ends all the same.
+    QCOMPARE(a.command("trace on"), QStringLiteral("ok"));
+    a.send("expect iCVBSStatus 5 within 60\n");
     QCOMPARE(b.command("quit"), QStringLiteral("ok"));
     const Run r = live.wait();
     QVERIFY2(r.exitCode == 0, qPrintable(r.errLines.join('\n')));
@@ -552,6 +555,8 @@ void tst_HostBench::commandLine_data() {
         << "expect-pass.scn finished";
     QTest::newRow("bad trace format") << QStringList{"--trace-format", "xml"} << 64 << "";
     QTest::newRow("stray argument") << QStringList{"tour.scn"} << 64 << "";
+    QTest::newRow("report folder missing")
+        << QStringList{"--junit", "/nonexistent/folder/report.xml"} << 73 << "";
 }
 
 void tst_HostBench::commandLine() {
@@ -565,6 +570,12 @@ void tst_HostBench::commandLine() {
         QVERIFY2(r.errLines.size() == 1 && r.errLines[0].endsWith("(see --help)") !=
                                                r.errLines[0].contains("--trace-format takes"),
                  qPrintable(r.errLines.join('\n')));
+    if (exitCode == 73)
+        QVERIFY2(
+            r.errLines.size() == 1 &&
+                r.errLines[0].startsWith(
+                    "hmi-host: cannot write the JUnit report /nonexistent/folder/report.xml: "),
+            qPrintable(r.errLines.join('\n')));
 }
 
 void tst_HostBench::runDefaultKeepsOtherFiles() {

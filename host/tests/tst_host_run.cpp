@@ -289,8 +289,9 @@ void tst_HostRun::failedAttach() {
     const Run r = play("reverse-camera", dir, {"--fail-attach", "video"});
     // The scenario's camera expectations fail, and say so.
     QCOMPARE(r.exitCode, 1);
-    QVERIFY2(!r.errLines.filter(QRegularExpression("reverse-camera.scn:\\d+: expected screen "
-                                                   "camera within 1 s, got parking$"))
+    QVERIFY2(!r.errLines
+                  .filter(QRegularExpression("reverse-camera.scn:\\d+: expected screen "
+                                             "camera within 1 s, got parking$"))
                   .isEmpty(),
              qPrintable(r.errLines.join('\n')));
     QVERIFY2(r.errLines.contains("[HMI][LOG_ERR] CACLib::registerCallBack(),m_app_v4l = 0"),
