@@ -65,7 +65,8 @@ ParseResult parseOptions(const QStringList& arguments, Options* out, QString* me
     QCommandLineParser parser;
     parser.setApplicationDescription(
         "Demo HMI host: loads libacCtrl.so, shows the climate, parking, camera, surround-view "
-        "and system screens, and a panel that drives the simulated vehicle.");
+        "and system screens, and a panel that drives the simulated vehicle.\n"
+        "Qt's own options (-platform NAME, -qmljsdebugger=..., -reverse, ...) go to Qt.");
     // Qt's options are single-dash words (-platform offscreen).
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     parser.addOptions({d.help, d.version, d.plugin, d.scenario, d.record, d.trace, d.traceFormat,

@@ -1,8 +1,9 @@
 #ifndef HOST_OPTIONS_H
 #define HOST_OPTIONS_H
 
-// hmi-host's command line. Every option is declared in one table in
-// options.cpp; an option added there shows up in --help and lands in Options.
+// hmi-host's command line. Every option is declared in one place, the Declared
+// table in options.cpp: a new option is a member there, an entry in its
+// addOptions() list and a field here that parseOptions() fills.
 
 #include <QString>
 #include <QStringList>
