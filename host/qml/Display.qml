@@ -86,12 +86,15 @@ Rectangle {
             spacing: 8
             background: null
             currentIndex: display.screens.map(function (s) { return s[0] }).indexOf(display.screen)
+            // Inside a TabButton `display` names the button's own property.
+            readonly property string screen: display.screen
+            function pick(name) { display.screen = name }
             Repeater {
                 model: display.screens
                 TabButton {
                     id: tab
                     objectName: "nav." + modelData[0]
-                    readonly property bool current: display.screen === modelData[0]
+                    readonly property bool current: tabs.screen === modelData[0]
                     width: 148; height: 44
                     focusPolicy: Qt.StrongFocus
                     text: modelData[1]
@@ -104,7 +107,7 @@ Rectangle {
                         border.color: tab.visualFocus ? Theme.text : tab.current ? Theme.accent : Theme.line
                         border.width: tab.current || tab.visualFocus ? 2 : 1
                     }
-                    onClicked: display.screen = modelData[0]
+                    onClicked: tabs.pick(modelData[0])
                 }
             }
         }
