@@ -5,12 +5,14 @@
 // the recording, the trace, the screenshots and the final state dump.
 
 #include <QElapsedTimer>
-#include <QFile>
+#include <QFileDevice>
 #include <QImage>
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
 #include <QVariantMap>
+
+#include <memory>
 
 #include "commands.h"
 #include "scenario.h"
@@ -21,6 +23,10 @@ class QQuickItem;
 class QQuickWindow;
 
 namespace host {
+
+// Exit codes of a session whose output files failed (sysexits.h values).
+constexpr int kExitCannotCreate = 73; // an output file or folder cannot be made at start
+constexpr int kExitWriteFailed = 74;  // an output could not be written whole
 
 struct Options {
     QString plugin;
@@ -102,6 +108,8 @@ protected:
 private:
     void runDue();
     void record(const QString& line);
+    bool writeRecording(const QByteArray& bytes);
+    void writeFailed(const QString& what, const QString& path, const QString& why);
     void report(const ScenarioEvent& e, const QString& message);
     void sendMouse(int type, const QPointF& scenePos);
     QImage grab();
@@ -118,13 +126,14 @@ private:
     QElapsedTimer m_clock;
     QTimer m_playTimer;
     QTimer m_drainTimer;
-    QFile m_recordFile;
+    std::unique_ptr<QFileDevice> m_recordFile; // put in place when the session ends
     QPointer<QQuickWindow> m_window;
     QPointer<QQuickItem> m_display;
     QPointer<QObject> m_controller;
     QObject* m_filtered = nullptr; // the window whose input is recorded
     bool m_tracking = false;       // a recorded press on the display is down
     int m_errors = 0;
+    bool m_writeFailed = false; // an output file was not written
 };
 
 } // namespace host
