@@ -33,8 +33,6 @@ CACLib::CACLib()
       m_setVersionOpecode(1579), m_ccuState(0), m_getCodingOpecode(1388), m_pdcCoding(0),
       m_acTimer(new QTimer), m_app_v4l(nullptr), m_AppCommon(nullptr),
       m_ownerThread(QThread::currentThreadId()) {
-    for (std::atomic<bool>& pending : m_pending)
-        pending.store(false);
     m_acTimer->setInterval(500);
 
     connect(m_acTimer, SIGNAL(timeout()), this, SLOT(actimerOutCtrl()));

@@ -182,7 +182,7 @@ private:
     // Thread that owns the bridge and the controller, and the pending deliveries
     // to it; see claimDelivery().
     Qt::HANDLE m_ownerThread;
-    std::atomic<bool> m_pending[kPendingKinds];
+    std::atomic<bool> m_pending[kPendingKinds]{};
 };
 
 // C callbacks handed to the services; each forwards to CACLib::instance().
