@@ -9,6 +9,7 @@
 #include <QLoggingCategory>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
+#include <QQmlDebuggingEnabler>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
 
@@ -17,6 +18,7 @@
 
 #include "plugin_loader.h"
 #include "scenario.h"
+#include "screen_loader.h"
 #include "session.h"
 
 namespace {
@@ -37,6 +39,10 @@ const char kUsage[] =
     "  --fail-attach SERVICE  make core, video or common refuse to attach (repeatable)\n"
     "  --exit-at-end          quit when the scenario ends, also with a window\n"
     "  --log                  print the plug-in's trace lines too\n"
+    "  --qml DIR              load the screens from DIR/Display.qml, reload when DIR changes\n"
+    "  --export-qml DIR       copy the built-in screens into DIR as a starting point, exit\n"
+    "  -qmljsdebugger=port:N[,host:ADDR][,block]\n"
+    "                         open Qt's QML debugger and profiler service on port N\n"
     "  --help                 show this text\n";
 
 void errorLine(const QString& message) {
@@ -72,6 +78,14 @@ bool parseOptions(const QStringList& args, host::Options* o, bool* help, QString
         } else if (a == "--dump-state") {
             if (!value(&o->dumpState))
                 return false;
+        } else if (a == "--qml") {
+            if (!value(&o->qmlDir))
+                return false;
+        } else if (a == "--export-qml") {
+            if (!value(&o->exportQml))
+                return false;
+        } else if (a.startsWith("-qmljsdebugger=")) {
+            // Qt's own option: QGuiApplication reads it.
         } else if (a == "--fail-attach") {
             sim::Service s;
             if (!value(&service))
@@ -124,6 +138,21 @@ int main(int argc, char** argv) {
         std::fputs(kUsage, stdout);
         return 0;
     }
+    if (!options.exportQml.isEmpty()) {
+        const int files = host::exportScreens(options.exportQml, &error);
+        if (files < 0) {
+            errorLine(error);
+            return 73;
+        }
+        std::printf("exported %d files of the built-in screens to %s; run hmi-host --qml %s\n",
+                    files, options.exportQml.toUtf8().constData(),
+                    options.exportQml.toUtf8().constData());
+        return 0;
+    }
+    if (!options.qmlDir.isEmpty() && !host::checkScreensFolder(options.qmlDir, &error)) {
+        errorLine(error);
+        return 2;
+    }
     if (options.plugin.isEmpty())
         options.plugin = defaultPlugin(argv[0]);
 
@@ -164,6 +193,9 @@ int main(int argc, char** argv) {
         QLoggingCategory::setFilterRules(QStringLiteral("default.debug=false"));
     if (options.offscreen)
         QQuickWindow::setSceneGraphBackend(QSGRendererInterface::Software);
+    // Qt Creator's QML debugger and profiler attach through -qmljsdebugger=...;
+    // without that option no debug service is opened.
+    QQmlDebuggingEnabler debugging(false);
     QGuiApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("hmi-host"));
 
@@ -191,6 +223,14 @@ int main(int argc, char** argv) {
         return 4;
     }
     if (!session.attachWindow(engine.rootObjects().first(), &error)) {
+        errorLine(error);
+        return 4;
+    }
+    host::ScreenLoader screens(&engine, options.qmlDir);
+    QObject::connect(&screens, &host::ScreenLoader::displayChanged, &session,
+                     &host::Session::setDisplay);
+    session.setScreensState([&screens] { return screens.state(); });
+    if (!screens.attach(qobject_cast<QQuickWindow*>(engine.rootObjects().first()), &error)) {
         errorLine(error);
         return 4;
     }

@@ -12,6 +12,8 @@
 #include <QTimer>
 #include <QVariantMap>
 
+#include <functional>
+
 #include "commands.h"
 #include "scenario.h"
 #include "trace.h"
@@ -29,6 +31,8 @@ struct Options {
     QString screenshotDir;
     QString dumpState;
     QStringList failAttach;
+    QString qmlDir;    // screens from this folder instead of the built-in ones
+    QString exportQml; // copy the built-in screens into this folder and exit
     bool trace = false;
     bool offscreen = false;
     bool exitAtEnd = false;
@@ -71,6 +75,10 @@ public:
     void boot();
     void started(QObject* controller);
     bool attachWindow(QObject* root, QString* error);
+    // The root item of the screens, again after each reload.
+    void setDisplay(QQuickItem* display);
+    // Adds a "screens" section to the state dump.
+    void setScreensState(std::function<QVariantMap()> state) { m_screensState = std::move(state); }
     void play();
     // Writes the recording's end and the state dump; returns the exit code.
     int finish();
@@ -125,6 +133,7 @@ private:
     QObject* m_filtered = nullptr; // the window whose input is recorded
     bool m_tracking = false;       // a recorded press on the display is down
     int m_errors = 0;
+    std::function<QVariantMap()> m_screensState;
 };
 
 } // namespace host

@@ -9,7 +9,7 @@ BUILD_DIR="${AC_BUILD_DIR:-$ROOT/build}"
 PACKAGES=(
     cmake ninja-build g++ pkg-config
     qtbase5-dev qtdeclarative5-dev
-    qml-module-qtquick2 qml-module-qtquick-window2 qml-module-qttest
+    qml-module-qtquick2 qml-module-qtquick-window2 qml-module-qttest qt5-qmltooling-plugins
 )
 
 "$ROOT/scripts/ensure-packages.sh" "${PACKAGES[@]}"

@@ -11,7 +11,9 @@ Window {
     title: "hmi-host – climate, parking and camera plug-in"
     color: Theme.bg
 
-    Display { id: display; objectName: "display" }
+    // The head unit's display: hmi-host loads Display.qml into it, the built-in
+    // one or that of --qml DIR.
+    Item { objectName: "screens"; width: 800; height: 480 }
 
     Rectangle {
         y: 480; width: 800; height: 320
@@ -36,6 +38,4 @@ Window {
     }
     VehiclePanel { x: 800; width: 480; height: 800 }
     Rectangle { x: 800; width: 1; height: 800; color: "#333" }
-
-    function hmiState() { return display.hmiState() }
 }
