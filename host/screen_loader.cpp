@@ -199,6 +199,8 @@ void ScreenLoader::watch() {
 }
 
 bool ScreenLoader::load() {
+    if (m_slot == nullptr)
+        return false; // the window is gone
     // Files on disk change between loads; compile them anew.
     if (!m_folder.isEmpty())
         m_engine->clearComponentCache();
@@ -210,11 +212,12 @@ bool ScreenLoader::load() {
     } else {
         // In the window's context: torn down with the window, before its items go.
         QQmlContext* context = qmlContext(m_slot);
-        QObject* object = component.beginCreate(context != nullptr ? context : m_engine->rootContext());
+        QObject* object =
+            component.beginCreate(context != nullptr ? context : m_engine->rootContext());
         item = qobject_cast<QQuickItem*>(object);
         if (object != nullptr && item == nullptr) {
             component.completeCreate();
-            delete object;
+            object->deleteLater();
             errors
                 << QStringLiteral("%1: the root of the screens is not an Item").arg(where(m_entry));
         } else if (item == nullptr) {
@@ -231,7 +234,7 @@ bool ScreenLoader::load() {
             component.completeCreate();
             if (component.isError()) {
                 errors = describe(component.errors());
-                delete item;
+                destroyScreens(m_engine, item);
                 item = nullptr;
             }
         }
