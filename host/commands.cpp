@@ -2,6 +2,8 @@
 
 #include <QRegularExpression>
 
+#include <cmath>
+
 #include "vehicle.h"
 
 namespace host {
@@ -36,6 +38,21 @@ const QStringList kConnections = {"bsw", "front", "rear", "hfront", "hrear"};
 const QStringList kClamp = {"off", "acc", "on", "crank"};
 const QStringList kConnStates = {"disconnected", "connected", "fault"};
 const QStringList kPdcStates = {"off", "on", "fault"};
+
+// Pointer positions stay far inside the int range the window's events use.
+constexpr double kMaxCoordinate = 1000000;
+
+// Decimal ("045" is 45, never octal) or hexadecimal with 0x ("0x2c" is 44).
+bool toInteger(const QString& word, int* out) {
+    static const QRegularExpression kDecimal(QStringLiteral("^-?[0-9]+$"));
+    static const QRegularExpression kHex(QStringLiteral("^0[xX][0-9A-Fa-f]+$"));
+    bool ok = false;
+    if (kDecimal.match(word).hasMatch())
+        *out = word.toInt(&ok, 10);
+    else if (kHex.match(word).hasMatch())
+        *out = word.mid(2).toInt(&ok, 16);
+    return ok;
+}
 
 // Small helpers that write the error and return false.
 class Args {
@@ -73,9 +90,8 @@ public:
                         .arg(max));
     }
     bool integer(int i, int min, int max, int* out, bool report = true) {
-        bool ok = false;
-        const int value = m_w.value(i).toInt(&ok, 0);
-        if (ok && value >= min && value <= max) {
+        int value = 0;
+        if (toInteger(m_w.value(i), &value) && value >= min && value <= max) {
             *out = value;
             return true;
         }
@@ -86,10 +102,17 @@ public:
                         .arg(min)
                         .arg(max));
     }
-    bool real(int i, double* out) {
+    // A finite decimal number, fractions and exponents allowed (recordings
+    // write them so); no NaN, no infinity, nothing beyond kMaxCoordinate.
+    bool coordinate(int i, double* out) {
         bool ok = false;
         *out = m_w.value(i).toDouble(&ok);
-        return ok || fail(QStringLiteral("%1: '%2' is not a number").arg(m_w[0], m_w.value(i)));
+        if (ok && std::isfinite(*out) && std::fabs(*out) <= kMaxCoordinate)
+            return true;
+        return fail(QStringLiteral("%1: '%2' is not a coordinate from %3 to %4")
+                        .arg(m_w[0], m_w.value(i))
+                        .arg(-kMaxCoordinate, 0, 'f', 0)
+                        .arg(kMaxCoordinate, 0, 'f', 0));
     }
     bool onOff(int i, const QString& on, const QString& off, bool* out) {
         const QString w = m_w.value(i).toLower();
@@ -278,7 +301,7 @@ bool parseHost(const QStringList& w, Command* out, QString* error, bool* known) 
             return a.fail(QStringLiteral("%1: give both X and Y, or neither").arg(name));
         double x = 0, y = 0;
         const bool hasPos = w.size() == 4;
-        if (hasPos && (!a.real(2, &x) || !a.real(3, &y)))
+        if (hasPos && (!a.coordinate(2, &x) || !a.coordinate(3, &y)))
             return false;
         const Pointer kind = tap               ? Pointer::Tap
                              : name == "press" ? Pointer::Press

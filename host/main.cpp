@@ -202,7 +202,7 @@ int main(int argc, char** argv) {
     host::Session session(options, scenario);
     if (!session.open(&error)) {
         errorLine(error);
-        return 66;
+        return host::kExitCannotCreate;
     }
     session.boot();
 

@@ -1,5 +1,6 @@
 #include "session.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
@@ -14,10 +15,17 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QScreen>
+#include <QSocketNotifier>
 #include <QTouchEvent>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
+#include <limits>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "output.h"
 
 namespace host {
 
@@ -72,6 +80,33 @@ QQuickItem* topItemAt(QQuickItem* item, const QPointF& scenePos) {
 
 void errorLine(const QString& message) {
     std::fprintf(stderr, "hmi-host: %s\n", message.toUtf8().constData());
+}
+
+// SIGINT and SIGTERM end the session as closing the window does, so that the
+// recording and the state dump are still written. A second one kills as usual.
+int g_signalPipe[2] = {-1, -1};
+
+void onStopSignal(int) {
+    const char byte = 1;
+    const ssize_t ignored = ::write(g_signalPipe[1], &byte, 1);
+    (void)ignored;
+}
+
+void stopOnSignals() {
+    if (g_signalPipe[0] >= 0 ||
+        ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_signalPipe) != 0)
+        return;
+    auto* notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, qApp);
+    QObject::connect(notifier, &QSocketNotifier::activated, qApp, [notifier] {
+        notifier->setEnabled(false);
+        QCoreApplication::quit();
+    });
+    struct sigaction sa {};
+    sa.sa_handler = onStopSignal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESETHAND | SA_RESTART;
+    sigaction(SIGINT, &sa, nullptr);
+    sigaction(SIGTERM, &sa, nullptr);
 }
 } // namespace
 
@@ -175,28 +210,50 @@ qint64 Session::elapsed() const {
 }
 
 bool Session::open(QString* error) {
+    stopOnSignals();
     if (!m_options.screenshotDir.isEmpty() && !QDir().mkpath(m_options.screenshotDir)) {
         *error =
             QStringLiteral("cannot create the screenshot folder %1").arg(m_options.screenshotDir);
         return false;
     }
+    // Each output goes to a temporary file beside its target first, so a target
+    // that cannot be made is refused now and not after the session.
+    QString why;
+    if (!m_options.dumpState.isEmpty() && !canCreateOutput(m_options.dumpState, &why)) {
+        *error = QStringLiteral("cannot write the state dump %1: %2").arg(m_options.dumpState, why);
+        return false;
+    }
     if (!m_options.record.isEmpty()) {
-        m_recordFile.setFileName(m_options.record);
-        if (!m_recordFile.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) {
-            *error = QStringLiteral("cannot write the recording %1: %2")
-                         .arg(m_options.record, m_recordFile.errorString());
+        m_recordFile = openOutput(m_options.record, &why);
+        if (m_recordFile == nullptr) {
+            *error = QStringLiteral("cannot write the recording %1: %2").arg(m_options.record, why);
             return false;
         }
-        m_recordFile.write("# hmi-host session recording; play it with --scenario\n");
+        writeRecording("# hmi-host session recording; play it with --scenario\n");
     }
     return true;
 }
 
+void Session::writeFailed(const QString& what, const QString& path, const QString& why) {
+    errorLine(QStringLiteral("cannot write the %1 %2: %3").arg(what, path, why));
+    m_writeFailed = true;
+}
+
+bool Session::writeRecording(const QByteArray& bytes) {
+    if (m_recordFile == nullptr)
+        return false;
+    // Flushed line by line, so that a full disk shows at the line that hit it.
+    QString why;
+    if (writeAll(*m_recordFile, bytes, &why))
+        return true;
+    writeFailed(QStringLiteral("recording"), m_options.record, why);
+    discardOutput(*m_recordFile);
+    m_recordFile.reset();
+    return false;
+}
+
 void Session::record(const QString& line) {
-    if (!m_recordFile.isOpen())
-        return;
-    m_recordFile.write(QStringLiteral("%1 %2\n").arg(formatTime(elapsed()), line).toUtf8());
-    m_recordFile.flush();
+    writeRecording(QStringLiteral("%1 %2\n").arg(formatTime(elapsed()), line).toUtf8());
 }
 
 void Session::report(const ScenarioEvent& e, const QString& message) {
@@ -274,7 +331,9 @@ void Session::runDue() {
         end();
         return;
     }
-    m_playTimer.start(static_cast<int>(qMax<qint64>(0, due - elapsed())));
+    // Later times than a timer takes are reached in steps.
+    m_playTimer.start(
+        static_cast<int>(qBound<qint64>(0, due - elapsed(), std::numeric_limits<int>::max())));
 }
 
 bool Session::execute(const Command& c, QString* error) {
@@ -392,8 +451,21 @@ bool Session::screenshot(const QString& name, bool displayOnly, QString* error) 
             m_display->mapRectToScene(QRectF(0, 0, m_display->width(), m_display->height()))
                 .toAlignedRect());
     const QString path = QDir(m_options.screenshotDir).filePath(name + QStringLiteral(".png"));
-    if (image.isNull() || !image.save(path, "PNG")) {
-        *error = QStringLiteral("cannot write the screenshot %1").arg(path);
+    if (image.isNull()) {
+        *error =
+            QStringLiteral("cannot write the screenshot %1: the window gave no picture").arg(path);
+        m_writeFailed = true;
+        return false;
+    }
+    // Encoded in memory first: the PNG writer has no way to report a short write.
+    QByteArray png;
+    QBuffer buffer(&png);
+    QString why;
+    if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG") ||
+        !saveWhole(path, png, &why)) {
+        *error = QStringLiteral("cannot write the screenshot %1: %2")
+                     .arg(path, why.isEmpty() ? QStringLiteral("PNG encoding failed") : why);
+        m_writeFailed = true;
         return false;
     }
     std::printf("screenshot %s\n", QDir::toNativeSeparators(path).toUtf8().constData());
@@ -529,19 +601,16 @@ int Session::finish() {
     m_playTimer.stop();
     m_drainTimer.stop();
     m_tracer.drain();
-    if (m_recordFile.isOpen()) {
-        record(QStringLiteral("end"));
-        m_recordFile.close();
-    }
-    int code = m_errors > 0 ? 1 : 0;
-    if (!m_options.dumpState.isEmpty()) {
-        QFile f(m_options.dumpState);
-        const QByteArray json = QJsonDocument(QJsonObject::fromVariantMap(dumpState())).toJson();
-        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(json) != json.size()) {
-            errorLine(QStringLiteral("cannot write the state dump %1").arg(m_options.dumpState));
-            code = 1;
-        }
-    }
+    QString why;
+    record(QStringLiteral("end"));
+    if (m_recordFile != nullptr && !closeOutput(*m_recordFile, &why))
+        writeFailed(QStringLiteral("recording"), m_options.record, why);
+    m_recordFile.reset();
+    if (!m_options.dumpState.isEmpty() &&
+        !saveWhole(m_options.dumpState,
+                   QJsonDocument(QJsonObject::fromVariantMap(dumpState())).toJson(), &why))
+        writeFailed(QStringLiteral("state dump"), m_options.dumpState, why);
+    const int code = m_writeFailed ? kExitWriteFailed : m_errors > 0 ? 1 : 0;
     m_tracer.drain();
     // Let the vehicle's last notifications land before the process goes.
     sim::setResponder(nullptr);

@@ -5,7 +5,7 @@
 // the recording, the trace, the screenshots and the final state dump.
 
 #include <QElapsedTimer>
-#include <QFile>
+#include <QFileDevice>
 #include <QImage>
 #include <QObject>
 #include <QPointer>
@@ -13,6 +13,7 @@
 #include <QVariantMap>
 
 #include <functional>
+#include <memory>
 
 #include "commands.h"
 #include "scenario.h"
@@ -23,6 +24,10 @@ class QQuickItem;
 class QQuickWindow;
 
 namespace host {
+
+// Exit codes of a session whose output files failed (sysexits.h values).
+constexpr int kExitCannotCreate = 73; // an output file or folder cannot be made at start
+constexpr int kExitWriteFailed = 74;  // an output could not be written whole
 
 struct Options {
     QString plugin;
@@ -110,6 +115,8 @@ protected:
 private:
     void runDue();
     void record(const QString& line);
+    bool writeRecording(const QByteArray& bytes);
+    void writeFailed(const QString& what, const QString& path, const QString& why);
     void report(const ScenarioEvent& e, const QString& message);
     void sendMouse(int type, const QPointF& scenePos);
     QImage grab();
@@ -126,7 +133,7 @@ private:
     QElapsedTimer m_clock;
     QTimer m_playTimer;
     QTimer m_drainTimer;
-    QFile m_recordFile;
+    std::unique_ptr<QFileDevice> m_recordFile; // put in place when the session ends
     QPointer<QQuickWindow> m_window;
     QPointer<QQuickItem> m_display;
     QPointer<QObject> m_controller;
@@ -134,6 +141,7 @@ private:
     bool m_tracking = false;       // a recorded press on the display is down
     int m_errors = 0;
     std::function<QVariantMap()> m_screensState;
+    bool m_writeFailed = false; // an output file was not written
 };
 
 } // namespace host

@@ -16,6 +16,10 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
 namespace {
 
 struct Run {
@@ -29,8 +33,34 @@ QString scenario(const QString& name) {
     return QStringLiteral(SCENARIOS) + '/' + name + QStringLiteral(".scn");
 }
 
-Run runHost(const QStringList& args, const QString& dumpPath = QString()) {
-    QProcess p;
+// The host under a file-size limit, as a full disk or a quota cuts its files.
+class LimitedProcess : public QProcess {
+public:
+    explicit LimitedProcess(qint64 fileSizeLimit) : m_limit(fileSizeLimit) {
+        if (m_limit < 0)
+            return;
+        // Qt's own QML cache would be cut as well, and later runs crash on it.
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QML_DISABLE_DISK_CACHE"), QStringLiteral("1"));
+        setProcessEnvironment(env);
+    }
+
+protected:
+    void setupChildProcess() override {
+        if (m_limit < 0)
+            return;
+        std::signal(SIGXFSZ, SIG_IGN); // a write beyond fails with EFBIG instead
+        const rlimit r{static_cast<rlim_t>(m_limit), static_cast<rlim_t>(m_limit)};
+        setrlimit(RLIMIT_FSIZE, &r);
+    }
+
+private:
+    qint64 m_limit;
+};
+
+Run runHost(const QStringList& args, const QString& dumpPath = QString(),
+            qint64 fileSizeLimit = -1) {
+    LimitedProcess p(fileSizeLimit);
     p.start(QStringLiteral(HMI_HOST), args);
     Run r;
     if (!p.waitForFinished(60000)) {
@@ -185,6 +215,10 @@ private slots:
     void qmlReload();
     void qmlReloadError();
     void qmlDebugger();
+    void cutOutput_data();
+    void cutOutput();
+    void fifoScenario();
+    void interrupted();
 
 private:
     Run play(const QString& name, QTemporaryDir& dir, const QStringList& extra = {});
@@ -367,6 +401,21 @@ void tst_HostRun::refusedStart_data() {
                                        << "hmi-host: --qml /nonexistent/screens: no such folder";
     QTest::newRow("screens folder without its entry file")
         << QStringList{"--qml", "TMP"} << 2 << "has no Display.qml, the screens' entry file";
+    QTest::newRow("state dump in a missing folder")
+        << QStringList{"--dump-state", "/nonexistent/state.json"} << 73
+        << "hmi-host: cannot write the state dump /nonexistent/state.json: ";
+    QTest::newRow("state dump onto a folder")
+        << QStringList{"--dump-state", QDir::tempPath()} << 73
+        << "hmi-host: cannot write the state dump " + QDir::tempPath() + ": ";
+    QTest::newRow("recording in a missing folder")
+        << QStringList{"--record", "/nonexistent/session.scn"} << 73
+        << "hmi-host: cannot write the recording /nonexistent/session.scn: ";
+    QTest::newRow("screenshot folder under a file")
+        << QStringList{"--screenshot-dir", "/dev/null/shots"} << 73
+        << "hmi-host: cannot create the screenshot folder /dev/null/shots";
+    QTest::newRow("scenario is a folder")
+        << QStringList{"--scenario", QDir::tempPath()} << 65
+        << "hmi-host: cannot read scenario " + QDir::tempPath() + ": it is a folder";
 }
 
 void tst_HostRun::refusedStart() {
@@ -510,6 +559,127 @@ void tst_HostRun::qmlDebugger() {
     QVERIFY2(client.state() == QAbstractSocket::ConnectedState, qPrintable(host.output()));
     client.disconnectFromHost();
     QCOMPARE(host.finish(), 0);
+}
+
+void tst_HostRun::cutOutput_data() {
+    QTest::addColumn<QString>("option");
+    QTest::addColumn<QString>("target"); // what the option writes, in the run's folder
+    QTest::addColumn<QString>("line");   // the error line, with <file> for the target
+    QTest::newRow("recording") << "--record"
+                               << "session.scn"
+                               << "hmi-host: cannot write the recording <file>: File too large";
+    QTest::newRow("state dump") << "--dump-state"
+                                << "state.json"
+                                << "hmi-host: cannot write the state dump <file>: File too large";
+    QTest::newRow("screenshot")
+        << "--screenshot-dir"
+        << "shots/cut.png"
+        << "hmi-host: <scn>:102: cannot write the screenshot <file>: File too large";
+}
+
+void tst_HostRun::cutOutput() {
+    // Under a file-size limit each output fails part-way: one line, exit 74, and
+    // the file that was there before stays as it was.
+    QFETCH(QString, option);
+    QFETCH(QString, target);
+    QFETCH(QString, line);
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkpath("shots"));
+    const QString scn = dir.filePath("many.scn");
+    QByteArray text = "0 sensor fl 200\n";
+    for (int i = 0; i < 100; ++i)
+        text += "+0.005 sensor fl " + QByteArray::number(100 + i) + '\n';
+    text += "+0.1 screenshot cut\n+0.1 end\n";
+    const QString path = dir.filePath(target);
+    for (const auto& [name, bytes] :
+         {std::make_pair(scn, text), std::make_pair(path, QByteArray("old\n"))}) {
+        QFile f(name);
+        QVERIFY(f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size());
+    }
+    const QString value = option == "--screenshot-dir" ? dir.filePath("shots") : path;
+    const Run r = runHost({"--offscreen", "--scenario", scn, option, value}, QString(), 1024);
+    const QStringList own = r.errLines.filter(QRegularExpression("^hmi-host: "));
+    QCOMPARE(own, QStringList{QString(line).replace("<file>", path).replace("<scn>", scn)});
+    QCOMPARE(r.exitCode, 74);
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), QByteArray("old\n"));
+    // Nothing else left behind.
+    const bool shot = option == "--screenshot-dir";
+    QStringList files = {"many.scn", "shots"};
+    if (!shot)
+        files << target;
+    files.sort();
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot), files);
+    QCOMPARE(QDir(dir.filePath("shots")).entryList(QDir::Files),
+             shot ? QStringList{"cut.png"} : QStringList());
+}
+
+void tst_HostRun::fifoScenario() {
+    // A pipe nobody writes to yet: the host says once that it waits, then plays
+    // what is written.
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath("live.scn");
+    const QString dump = dir.filePath("state.json");
+    QVERIFY(mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
+    QProcess p;
+    p.setReadChannel(QProcess::StandardError);
+    p.start(QStringLiteral(HMI_HOST), {"--offscreen", "--scenario", fifo, "--dump-state", dump});
+    QByteArray err;
+    QElapsedTimer t;
+    t.start();
+    while (!err.contains('\n') && t.elapsed() < 20000 && p.state() != QProcess::NotRunning)
+        if (p.waitForReadyRead(500))
+            err += p.readAllStandardError();
+    QCOMPARE(QString::fromUtf8(err),
+             "hmi-host: waiting for the scenario from the pipe " + fifo + "\n");
+    QFile w(fifo);
+    QVERIFY(w.open(QIODevice::WriteOnly));
+    QVERIFY(w.write("0 show parking\n+0.2 end\n") > 0);
+    w.close();
+    QVERIFY(p.waitForFinished(60000));
+    QCOMPARE(p.exitCode(), 0);
+    QFile f(dump);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(QJsonDocument::fromJson(f.readAll())
+                 .object()
+                 .value("hmi")
+                 .toObject()
+                 .value("screen")
+                 .toString(),
+             QStringLiteral("parking"));
+}
+
+void tst_HostRun::interrupted() {
+    // SIGTERM (and Ctrl-C) end the session as closing the window does: the
+    // recording is written whole.
+    QTemporaryDir dir;
+    const QString scn = dir.filePath("long.scn");
+    const QString recording = dir.filePath("session.scn");
+    QFile s(scn);
+    QVERIFY(s.open(QIODevice::WriteOnly) && s.write("0 sensor fl 40\n+60 end\n") > 0);
+    s.close();
+    QProcess p;
+    p.setReadChannel(QProcess::StandardError);
+    p.start(QStringLiteral(HMI_HOST), {"--offscreen", "--scenario", scn, "--record", recording});
+    // The plug-in's first lines come once the session is set up.
+    QByteArray err;
+    QElapsedTimer t;
+    t.start();
+    while (!err.contains("[HMI]") && t.elapsed() < 20000 && p.state() != QProcess::NotRunning)
+        if (p.waitForReadyRead(500))
+            err += p.readAllStandardError();
+    QVERIFY2(err.contains("[HMI]"), err.constData());
+    p.terminate();
+    QVERIFY(p.waitForFinished(30000));
+    QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(p.exitCode(), 0);
+    QFile f(recording);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts);
+    QVERIFY2(lines.size() >= 3 && lines.contains("0.000 sensor fl 40") &&
+                 lines.last().endsWith(" end"),
+             qPrintable(lines.join('\n')));
 }
 
 QTEST_APPLESS_MAIN(tst_HostRun)
