@@ -1,0 +1,82 @@
+# Install folders and the install helper used beside each target.
+#
+# Components:
+#   runtime     libacCtrl.so alone: what goes into the head unit's image
+#   dev         the plug-in's headers, the CMake package and the pkg-config file
+#   simulator   the stand-in platform: its libraries, headers, the simulated vehicle
+#   demo        hmi-host and its scenarios
+#   <c>-debug   the debug info split off the stripped binaries of component <c>
+
+# The HMI host loads the plug-in by path. On the head unit it sits in
+# <prefix>/lib, beside the host's bin/ (hmi-host looks in ../lib); an image
+# whose host loads plug-ins from elsewhere sets this to that folder.
+set(AC_INSTALL_PLUGINDIR "lib" CACHE STRING
+    "Folder of libacCtrl.so, relative to the install prefix")
+set(AC_INSTALL_INCLUDEDIR "${CMAKE_INSTALL_INCLUDEDIR}/acCtrl")
+set(AC_INSTALL_CMAKEDIR "${CMAKE_INSTALL_LIBDIR}/cmake/acCtrl")
+set(AC_INSTALL_DATADIR "${CMAKE_INSTALL_DATADIR}/acctrl")
+
+# Installed binaries carry no build-tree RUNPATH (CMake drops the build RPATH
+# on install and nothing sets an install RPATH): the plug-in's platform
+# libraries are the image's, found by the loader's usual search.
+set(CMAKE_SKIP_INSTALL_RPATH ON)
+
+if(NOT CMAKE_OBJCOPY)
+    find_program(CMAKE_OBJCOPY NAMES ${_CMAKE_TOOLCHAIN_PREFIX}objcopy objcopy)
+endif()
+
+# ac_install_binary(TARGET DESTINATION dir COMPONENT comp [EXPORT set])
+# Installs a shared library or program stripped, with a GNU debuglink to its
+# debug info, which goes to lib/debug/<prefix>/<dir>/<file>.debug in component
+# <comp>-debug: /usr/lib/debug/usr/lib/libacCtrl.so.debug, where gdb looks for
+# the debuglink of /usr/lib/libacCtrl.so. The debug file is split off at build
+# time, so the installed binary and its debug file always belong together.
+function(ac_install_binary target)
+    cmake_parse_arguments(A "" "DESTINATION;COMPONENT;EXPORT" "" ${ARGN})
+    set(export_args)
+    if(A_EXPORT)
+        set(export_args EXPORT ${A_EXPORT})
+    endif()
+    install(TARGETS ${target} ${export_args}
+        LIBRARY DESTINATION ${A_DESTINATION} COMPONENT ${A_COMPONENT}
+        RUNTIME DESTINATION ${A_DESTINATION} COMPONENT ${A_COMPONENT})
+    if(NOT CMAKE_OBJCOPY)
+        message(WARNING "No objcopy: ${target} is installed unstripped")
+        return()
+    endif()
+    set(built "$<TARGET_FILE:${target}>")
+    add_custom_command(TARGET ${target} POST_BUILD
+        COMMAND ${CMAKE_OBJCOPY} --only-keep-debug ${built} ${built}.debug
+        VERBATIM)
+    install(CODE "
+        set(f \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${A_DESTINATION}/$<TARGET_FILE_NAME:${target}>\")
+        execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --strip-unneeded
+                                --add-gnu-debuglink=${built}.debug \"\${f}\"
+                        RESULT_VARIABLE rc)
+        if(NOT rc EQUAL 0)
+            message(FATAL_ERROR \"cannot strip \${f} (objcopy exit \${rc})\")
+        endif()" COMPONENT ${A_COMPONENT})
+    install(FILES ${built}.debug DESTINATION lib/debug${CMAKE_INSTALL_PREFIX}/${A_DESTINATION}
+            COMPONENT ${A_COMPONENT}-debug)
+endfunction()
+
+# ac_install_archive(TARGET DESTINATION dir COMPONENT comp [EXPORT set])
+# Installs a static library without its debug info, as Debian ships them in
+# -dev packages: the debug info would carry the build tree's paths.
+function(ac_install_archive target)
+    cmake_parse_arguments(A "" "DESTINATION;COMPONENT;EXPORT" "" ${ARGN})
+    set(export_args)
+    if(A_EXPORT)
+        set(export_args EXPORT ${A_EXPORT})
+    endif()
+    install(TARGETS ${target} ${export_args}
+        ARCHIVE DESTINATION ${A_DESTINATION} COMPONENT ${A_COMPONENT})
+    if(CMAKE_OBJCOPY)
+        install(CODE "
+            set(f \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${A_DESTINATION}/$<TARGET_FILE_NAME:${target}>\")
+            execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --strip-debug \"\${f}\" RESULT_VARIABLE rc)
+            if(NOT rc EQUAL 0)
+                message(FATAL_ERROR \"cannot strip \${f} (objcopy exit \${rc})\")
+            endif()" COMPONENT ${A_COMPONENT})
+    endif()
+endfunction()

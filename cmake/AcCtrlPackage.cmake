@@ -1,0 +1,171 @@
+# The CMake package, the pkg-config file and the Debian packages (CPack).
+#
+#   cmake --install BUILD --component runtime|dev|simulator|demo   one component
+#   cpack --config BUILD/CPackConfig.cmake                         the .deb files
+# scripts/package.sh does the second for amd64 and, by the cross build, armhf.
+
+include(CMakePackageConfigHelpers)
+
+# --- CMake package -----------------------------------------------------------
+configure_package_config_file(cmake/acCtrlConfig.cmake.in
+    ${CMAKE_BINARY_DIR}/acCtrlConfig.cmake
+    INSTALL_DESTINATION ${AC_INSTALL_CMAKEDIR}
+    PATH_VARS AC_INSTALL_PLUGINDIR AC_INSTALL_DATADIR)
+# Same major version; the size check refuses a 32-bit package to a 64-bit build.
+write_basic_package_version_file(${CMAKE_BINARY_DIR}/acCtrlConfigVersion.cmake
+    VERSION ${PROJECT_VERSION} COMPATIBILITY SameMajorVersion)
+install(FILES ${CMAKE_BINARY_DIR}/acCtrlConfig.cmake ${CMAKE_BINARY_DIR}/acCtrlConfigVersion.cmake
+        DESTINATION ${AC_INSTALL_CMAKEDIR} COMPONENT dev)
+install(EXPORT acCtrlTargets NAMESPACE acCtrl:: DESTINATION ${AC_INSTALL_CMAKEDIR}
+        COMPONENT dev)
+if(TARGET vehiclesim)
+    install(EXPORT acCtrlSimulatorTargets NAMESPACE acCtrl:: DESTINATION ${AC_INSTALL_CMAKEDIR}
+            COMPONENT simulator)
+endif()
+if(TARGET hmi-host)
+    install(EXPORT acCtrlDemoTargets NAMESPACE acCtrl:: DESTINATION ${AC_INSTALL_CMAKEDIR}
+            COMPONENT demo)
+endif()
+# Scenario tests on hmi-host, for teams that write their own scenarios.
+if(EXISTS ${PROJECT_SOURCE_DIR}/cmake/AcCtrlScenarioTest.cmake)
+    install(FILES ${PROJECT_SOURCE_DIR}/cmake/AcCtrlScenarioTest.cmake
+            DESTINATION ${AC_INSTALL_CMAKEDIR} COMPONENT dev)
+endif()
+
+# --- pkg-config ----------------------------------------------------------------
+set(AC_PC_DIR ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+file(RELATIVE_PATH AC_PC_TO_PREFIX /root/${AC_PC_DIR} /root)
+string(REGEX REPLACE "/$" "" AC_PC_TO_PREFIX "${AC_PC_TO_PREFIX}")
+if(AC_PLATFORM STREQUAL "system")
+    set(AC_PC_PLATFORM_CFLAGS "-I${AC_PLATFORM_INCLUDE_DIR}")
+else()
+    set(AC_PC_PLATFORM_CFLAGS "-I\${includedir}/platform")
+endif()
+configure_file(cmake/acCtrl.pc.in ${CMAKE_BINARY_DIR}/acCtrl.pc @ONLY)
+install(FILES ${CMAKE_BINARY_DIR}/acCtrl.pc DESTINATION ${AC_PC_DIR} COMPONENT dev)
+
+# --- Debian packages -------------------------------------------------------------
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME acctrl)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_VENDOR "acCtrl team")
+set(CPACK_PACKAGE_CONTACT "acCtrl team <acctrl@localhost>")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_DEB_COMPONENT_INSTALL ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION misc)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+set(CPACK_PACKAGE_FILE_NAME acctrl-${PROJECT_VERSION})
+
+# The Debian architecture of the target: armhf in the cross build. Known from
+# the multiarch triple, so no dpkg-dev is needed at configure time.
+if(NOT AC_DEB_ARCHITECTURE)
+    set(arch_of_arm-linux-gnueabihf armhf)
+    set(arch_of_x86_64-linux-gnu amd64)
+    set(arch_of_aarch64-linux-gnu arm64)
+    set(arch_of_i386-linux-gnu i386)
+    set(arch "${arch_of_${CMAKE_LIBRARY_ARCHITECTURE}}")
+    if(NOT arch)
+        find_program(AC_DPKG_ARCHITECTURE dpkg-architecture)
+        if(AC_DPKG_ARCHITECTURE AND CMAKE_LIBRARY_ARCHITECTURE)
+            execute_process(COMMAND ${AC_DPKG_ARCHITECTURE} -t ${CMAKE_LIBRARY_ARCHITECTURE} -qDEB_HOST_ARCH
+                            OUTPUT_VARIABLE arch OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+        endif()
+    endif()
+    if(arch)
+        set(AC_DEB_ARCHITECTURE ${arch} CACHE STRING "Debian architecture of the packages")
+    else()
+        message(STATUS "Unknown Debian architecture for '${CMAKE_LIBRARY_ARCHITECTURE}': "
+                       "set AC_DEB_ARCHITECTURE to package")
+    endif()
+endif()
+set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${AC_DEB_ARCHITECTURE})
+
+# Depends from the libraries each binary needs (dpkg-shlibdeps). Our own
+# stand-in libraries belong to no installed package: they are found in the
+# build tree and named below by package instead, with the exact version, as
+# packages of one source depend on each other.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${CMAKE_LIBRARY_OUTPUT_DIRECTORY})
+set(CPACK_READELF_EXECUTABLE ${CMAKE_READELF})
+set(CPACK_OBJCOPY_EXECUTABLE ${CMAKE_OBJCOPY})
+# dpkg-shlibdeps reads ARM binaries with the cross objdump and resolves them in
+# the armhf multiarch folders when told the host architecture.
+configure_file(cmake/CPackProjectConfig.cmake.in ${CMAKE_BINARY_DIR}/CPackProjectConfig.cmake @ONLY)
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_BINARY_DIR}/CPackProjectConfig.cmake)
+
+set(AC_PLATFORM_DEB_DEPENDS "" CACHE STRING
+    "Depends of the acctrl package on the packages of the platform's libraries (AC_PLATFORM=system)")
+set(v "(= ${PROJECT_VERSION})")
+if(AC_PLATFORM STREQUAL "system")
+    set(platform_dep "${AC_PLATFORM_DEB_DEPENDS}")
+else()
+    set(platform_dep "acctrl-simulator ${v}")
+endif()
+macro(ac_deb comp name summary description)
+    string(TOUPPER ${comp} C)
+    set(CPACK_DEBIAN_${C}_PACKAGE_NAME ${name})
+    set(CPACK_COMPONENT_${C}_DESCRIPTION "${summary}\n${description}")
+endmacro()
+
+ac_deb(runtime acctrl "climate, parking and camera plug-in of the head-unit HMI"
+    "libacCtrl.so, loaded by the HMI host by path. It needs the platform's libraries (libcorerpc.so, libappv4l.so, libappcommon.so, libzivlog.so, libhmiframework.so), which the head unit's image provides.")
+if(AC_PLATFORM STREQUAL "system" AND AC_PLATFORM_DEB_DEPENDS)
+    set(CPACK_DEBIAN_RUNTIME_PACKAGE_DEPENDS "${AC_PLATFORM_DEB_DEPENDS}")
+endif()
+ac_deb(dev acctrl-dev "acCtrl plug-in: headers, CMake package and pkg-config file"
+    "What a host or the VR client builds against: ACCtrl.h (CMultileton<CACCtrl>::instance()), find_package(acCtrl), pkg-config acCtrl.")
+set(CPACK_DEBIAN_DEV_PACKAGE_DEPENDS "acctrl ${v}, qtbase5-dev, qtdeclarative5-dev")
+if(platform_dep)
+    string(APPEND CPACK_DEBIAN_DEV_PACKAGE_DEPENDS ", ${platform_dep}")
+endif()
+set(components runtime dev)
+if(TARGET vehiclesim)
+    ac_deb(simulator acctrl-simulator "stand-ins of the head unit's platform libraries, for tests"
+        "The platform libraries with their headers, backed by a simulated vehicle with a control API (sim_control.h), so that tests drive the plug-in without a car. Never installed on a head unit.")
+    set(CPACK_DEBIAN_SIMULATOR_PACKAGE_GENERATE_SHLIBS ON)
+    list(APPEND components simulator)
+endif()
+if(TARGET hmi-host)
+    ac_deb(demo acctrl-demo "demo HMI host for the acCtrl plug-in"
+        "hmi-host with the climate, parking, camera and surround-view screens, a vehicle panel and scenarios, on the simulated vehicle.")
+    # The QML modules the screens import, as Debian packages them.
+    file(GLOB qml_files ${PROJECT_SOURCE_DIR}/host/qml/*.qml)
+    set(qml_modules)
+    foreach(f IN LISTS qml_files)
+        file(STRINGS ${f} imports REGEX "^import +Qt[A-Za-z.]+ ")
+        foreach(line IN LISTS imports)
+            string(REGEX REPLACE "^import +(Qt[A-Za-z.]+) .*" "\\1" m "${line}")
+            list(APPEND qml_modules ${m})
+        endforeach()
+    endforeach()
+    list(REMOVE_DUPLICATES qml_modules)
+    set(demo_deps "acctrl ${v}, acctrl-simulator ${v}")
+    foreach(m IN LISTS qml_modules)
+        string(TOLOWER "${m}" deb)
+        string(REPLACE "." "-" deb "${deb}")
+        if(m MATCHES "^QtQuick(\\.Window|\\.Controls|\\.Templates)?$")
+            set(deb "${deb}2") # qml-module-qtquick2, -window2, -controls2, -templates2
+        elseif(m STREQUAL "QtQml")
+            continue() # part of libqt5qml5
+        endif()
+        string(APPEND demo_deps ", qml-module-${deb}")
+    endforeach()
+    set(CPACK_DEBIAN_DEMO_PACKAGE_DEPENDS "${demo_deps}")
+    list(APPEND components demo)
+endif()
+set(CPACK_COMPONENTS_ALL ${components})
+# The split debug info of each binary package, as <package>-dbg.
+foreach(comp runtime simulator demo)
+    if(comp IN_LIST components AND CMAKE_OBJCOPY)
+        string(TOUPPER ${comp} C)
+        set(CPACK_DEBIAN_${C}-DEBUG_PACKAGE_NAME ${CPACK_DEBIAN_${C}_PACKAGE_NAME}-dbg)
+        set(CPACK_DEBIAN_${C}-DEBUG_PACKAGE_DEPENDS "${CPACK_DEBIAN_${C}_PACKAGE_NAME} ${v}")
+        set(CPACK_DEBIAN_${C}-DEBUG_PACKAGE_SHLIBDEPS OFF)
+        set(CPACK_DEBIAN_${C}-DEBUG_PACKAGE_SECTION debug)
+        set(CPACK_COMPONENT_${C}-DEBUG_DESCRIPTION
+            "debug info of ${CPACK_DEBIAN_${C}_PACKAGE_NAME}\nSeparate debug info of the stripped binaries (GNU debuglink, under /usr/lib/debug).")
+        list(APPEND CPACK_COMPONENTS_ALL ${comp}-debug)
+    endif()
+endforeach()
+include(CPack)
