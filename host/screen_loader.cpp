@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJSValue>
+#include <QMetaProperty>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -169,6 +170,13 @@ bool ScreenLoader::attach(QQuickWindow* window, QString* error) {
         *error = QStringLiteral("the host's window has no item named 'screens'");
         return false;
     }
+    const QMetaObject* slotMeta = m_slot->metaObject();
+    const QMetaMethod forward = metaObject()->method(metaObject()->indexOfSlot("handOver()"));
+    for (int i = QQuickItem::staticMetaObject.propertyCount(); i < slotMeta->propertyCount(); ++i) {
+        const QMetaProperty p = slotMeta->property(i);
+        if (p.hasNotifySignal() && QByteArray(p.name()) != "display")
+            connect(m_slot, p.notifySignal(), this, forward);
+    }
     if (m_folder.isEmpty()) {
         if (!load()) {
             *error = QStringLiteral("the QML screens did not load");
@@ -207,6 +215,7 @@ bool ScreenLoader::load() {
     QQmlComponent component(m_engine, m_entry, QQmlComponent::PreferSynchronous);
     QStringList errors;
     QQuickItem* item = nullptr;
+    QList<QByteArray> handed;
     if (component.isError()) {
         errors = describe(component.errors());
     } else {
@@ -229,6 +238,16 @@ bool ScreenLoader::load() {
                 item->setProperty("screen", m_display->property("screen"));
             if (item->objectName().isEmpty())
                 item->setObjectName(QStringLiteral("display"));
+            // The window's settings for the screens, before they complete.
+            const QMetaObject* slotMeta = m_slot->metaObject();
+            for (int i = QQuickItem::staticMetaObject.propertyCount();
+                 i < slotMeta->propertyCount(); ++i) {
+                const QByteArray name = slotMeta->property(i).name();
+                if (name != "display" && item->metaObject()->indexOfProperty(name) >= 0) {
+                    handed << name;
+                    item->setProperty(name, m_slot->property(name));
+                }
+            }
             item->setParent(m_slot);
             item->setParentItem(m_slot);
             component.completeCreate();
@@ -252,6 +271,9 @@ bool ScreenLoader::load() {
     }
     QQuickItem* old = m_display;
     m_display = item;
+    m_handed = handed;
+    if (m_slot->metaObject()->indexOfProperty("display") >= 0)
+        m_slot->setProperty("display", QVariant::fromValue<QObject*>(item));
     m_errors.clear();
     showErrors();
     ++m_loads;
@@ -263,6 +285,13 @@ bool ScreenLoader::load() {
         std::fflush(stdout);
     }
     return true;
+}
+
+void ScreenLoader::handOver() {
+    if (m_display == nullptr || m_slot == nullptr)
+        return;
+    for (const QByteArray& name : qAsConst(m_handed))
+        m_display->setProperty(name, m_slot->property(name));
 }
 
 void ScreenLoader::showErrors() {

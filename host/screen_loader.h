@@ -39,7 +39,10 @@ public:
     ScreenLoader(QQmlEngine* engine, const QString& folder);
 
     // Loads the screens into the window's item named "screens". False only when
-    // the window has no such item, or the built-in screens do not load.
+    // the window has no such item, or the built-in screens do not load. The
+    // QML properties that the window declares on that item (a `still` flag,
+    // say) are handed to the screens' root item, now and on every change; a
+    // property `display` there gets the root item itself.
     bool attach(QQuickWindow* window, QString* error);
 
     QQuickItem* display() const;
@@ -48,6 +51,9 @@ public:
 
 signals:
     void displayChanged(QQuickItem* display);
+
+private slots:
+    void handOver();
 
 private:
     bool load();
@@ -60,6 +66,7 @@ private:
     QPointer<QQuickItem> m_slot;
     QPointer<QQuickItem> m_display;
     QPointer<QQuickItem> m_banner;
+    QList<QByteArray> m_handed; // the slot's properties that the root item has too
     QFileSystemWatcher m_watcher;
     QTimer m_debounce;
     int m_loads = 0;
