@@ -233,9 +233,6 @@ bool ScreenLoader::load() {
             errors = describe(component.errors());
         } else {
             QQmlEngine::setObjectOwnership(item, QQmlEngine::CppOwnership);
-            // Stay on the screen being worked on.
-            if (m_display != nullptr && item->property("screen").isValid())
-                item->setProperty("screen", m_display->property("screen"));
             if (item->objectName().isEmpty())
                 item->setObjectName(QStringLiteral("display"));
             // The window's settings for the screens, before they complete.
@@ -255,6 +252,10 @@ bool ScreenLoader::load() {
                 errors = describe(component.errors());
                 destroyScreens(m_engine, item);
                 item = nullptr;
+            } else if (m_display != nullptr && item->property("screen").isValid()) {
+                // Stay on the screen being worked on; after the screens' own
+                // start, which may pick their first screen.
+                item->setProperty("screen", m_display->property("screen"));
             }
         }
     }

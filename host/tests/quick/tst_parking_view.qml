@@ -112,11 +112,15 @@ Item {
             verify(screen !== null)
             tryCompare(acCtrl, "iPDCZoneAStatus", 1, 2000)
             tryCompare(acCtrl, "iPDCZoneDStatus", 1, 2000)
+            for (var z of ["A", "B", "C", "D"])
+                tryCompare(named(screen, "parking.view"), "zone" + z, 1, 2000)
             drive(data.lines)
             tryCompare(acCtrl, data.property, data.code, 2000)
+            // The screen hands the code to its view, maybe a frame later.
             var view = named(screen, "parking.view")
-            tryCompare(screen, "frontState", 1, 2000)
-            tryCompare(screen, "rearState", 1, 2000)
+            tryCompare(view, "zone" + data.zone, data.code, 2000)
+            tryCompare(view, "frontState", 1, 2000)
+            tryCompare(view, "rearState", 1, 2000)
             waitForRendering(view)
             var want = {}
             want[data.zone] = data.colours
