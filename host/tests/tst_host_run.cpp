@@ -500,7 +500,8 @@ void tst_HostRun::qmlReloadError() {
     const QString original = readText(entry);
     QFile scn(dir.filePath("error.scn"));
     QVERIFY(scn.open(QIODevice::WriteOnly));
-    scn.write("0.2 screenshot before\n+3 tap nav.parking\n+0.3 screenshot broken\n"
+    // Reverse comes while the file is broken: the previous screens take it.
+    scn.write("0.2 screenshot before\n+3 tap panel.reverse.on\n+0.5 screenshot broken\n"
               "+4 screenshot after\n+0.2 end\n");
     scn.close();
     const QString dump = dir.filePath("state.json");
@@ -516,7 +517,6 @@ void tst_HostRun::qmlReloadError() {
                               .arg(line);
     QVERIFY2(host.waitForErr(error), qPrintable(host.output()));
     QVERIFY(host.waitForErr("hmi-host: the screens did not load; the previous ones stay"));
-    // The previous screens still take the tap on their navigation.
     QVERIFY2(host.waitForOut("broken.png"), qPrintable(host.output()));
     QVERIFY(saveText(entry, withLine(original, kMarker)));
     QVERIFY2(host.waitForOut("screens reloaded " + entry), qPrintable(host.output()));
@@ -529,8 +529,8 @@ void tst_HostRun::qmlReloadError() {
     QCOMPARE(s.value("loads").toInt(), 2);
     QCOMPARE(s.value("failures").toInt(), 1);
     QCOMPARE(s.value("errors").toArray().size(), 0);
-    // The screen picked on the old screens is kept by the new ones.
-    QCOMPARE(state.value("hmi").toObject().value("screen").toString(), QStringLiteral("parking"));
+    // The previous screens brought up the camera for reverse; the new ones stay on it.
+    QCOMPARE(state.value("hmi").toObject().value("screen").toString(), QStringLiteral("camera"));
 }
 
 void tst_HostRun::qmlDebugger() {
