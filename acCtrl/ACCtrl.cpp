@@ -16,9 +16,17 @@ void (*loader_callback)(void*, int) = nullptr;
 extern "C" void CreateAppControl(void* context, const QString& name,
                                  void (*callback)(void* loaderData, int result), void* loaderData) {
     ziv_debug_log(2003, 2, "%s", "CreateAppControl");
-    CACCtrl* ctrl = CMultileton<CACCtrl>::instance();
     loader_data = loaderData;
     loader_callback = callback;
+    // A host without a QML context gets nothing started and nothing published,
+    // and is told so: result 0 instead of 1.
+    if (context == nullptr) {
+        AC_MISSING_HANDLE("%s,context = %d\n", "CreateAppControl()");
+        if (loader_callback != nullptr)
+            loader_callback(loader_data, 0);
+        return;
+    }
+    CACCtrl* ctrl = CMultileton<CACCtrl>::instance();
     if (ctrl != nullptr)
         ctrl->createAppControl(context, name, callback);
     if (loader_callback != nullptr)

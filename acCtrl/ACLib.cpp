@@ -6,6 +6,8 @@
 
 #include <cstring>
 
+Q_LOGGING_CATEGORY(acLog, "acctrl")
+
 CACLib* CACLib::m_instance = nullptr;
 
 CACLib* CACLib::instance() {
@@ -31,7 +33,10 @@ CACLib::CACLib()
       m_ccuStateCallBackOpecode(1953), m_getCCUStateOpecode(1952), m_getIgnitionOpecode(1954),
       m_avmGetInfoOpecode(1816), m_avmViewsCallBackOpecode(2336), m_ccuControlSwitchOpecode(1966),
       m_setVersionOpecode(1579), m_ccuState(0), m_getCodingOpecode(1388), m_pdcCoding(0),
-      m_acTimer(nullptr), m_app_v4l(nullptr), m_AppCommon(nullptr) {
+      m_acTimer(nullptr), m_app_v4l(nullptr), m_AppCommon(nullptr),
+      m_ownerThread(QThread::currentThreadId()) {
+    for (std::atomic<bool>& pending : m_pending)
+        pending.store(false);
     m_acTimer = new QTimer;
     m_acTimer->setInterval(500);
 
@@ -131,6 +136,19 @@ void CACLib::registerCallBack() {
     }
 }
 
+// Emitted on a service thread, a signal reaches its receivers on the owning
+// thread later, through that thread's event queue. A kind reopens just before
+// its state is taken there: a PDC kind when its record is fetched (the
+// controller's slots fetch it first thing), the climate and seat kinds when
+// their slot starts the read. So a notification that finds its kind pending has
+// its state taken by that delivery, and a stalled owning thread holds at most
+// one delivery per kind.
+bool CACLib::claimDelivery(PendingKind kind) {
+    if (QThread::currentThreadId() == m_ownerThread)
+        return true;
+    return !m_pending[kind].exchange(true);
+}
+
 void CACLib::notifyACCallBack(unsigned short opcode, const unsigned char* payload) {
     // A notification whose branch reads bytes but comes without a payload is
     // dropped rather than dereferenced.
@@ -142,15 +160,19 @@ void CACLib::notifyACCallBack(unsigned short opcode, const unsigned char* payloa
         return;
     }
     if (opcode == m_acCallBackOpecode) {
-        emit acCallbackgetACInfo();
+        if (claimDelivery(PendingClimate))
+            emit acCallbackgetACInfo();
     } else if (opcode == m_acSeatCallBackOpecode) {
-        emit acCallbackgetACSeatInfo();
+        if (claimDelivery(PendingSeat))
+            emit acCallbackgetACSeatInfo();
     } else if (opcode == m_ccuStateCallBackOpecode) {
         {
             std::lock_guard<std::mutex> lock(m_stateMutex);
             m_ccuState = payload[0] != 0 ? 1 : 0;
         }
-        emit acCallbackgetACInfo();
+        // The pending read, if any, takes the state just stored.
+        if (claimDelivery(PendingCcu))
+            emit acCallbackgetACInfo();
     } else if (opcode == m_PDCFrontOpecode) {
         notifyPdcFront(payload);
     } else if (opcode == m_PDCRearOpecode) {

@@ -7,8 +7,10 @@
 
 #include <QObject>
 #include <QString>
+#include <QThread>
 #include <QTimer>
 
+#include <atomic>
 #include <mutex>
 
 #include "ACTypes.h"
@@ -106,6 +108,16 @@ private:
     CACLib();
     ~CACLib() override;
 
+    // Notifications whose queued delivery to the owning thread is coalesced: at
+    // most one is pending per kind, later ones only update what it will read.
+    // A PDC kind reopens when its record is fetched, the others when their slot
+    // runs.
+    enum PendingKind { PendingPdcFront, PendingPdcRear, PendingClimate, PendingSeat, PendingCcu };
+    static constexpr int kPendingKinds = PendingCcu + 1;
+    // True when the caller is to emit: always on the owning thread (the slots run
+    // at once), elsewhere only if no delivery of this kind is pending yet.
+    bool claimDelivery(PendingKind kind);
+
     void notifyPdcFront(const unsigned char* payload);
     void notifyPdcRear(const unsigned char* payload);
     // One surround-view info read into buffer, its request and reply area.
@@ -163,6 +175,11 @@ private:
     // thread reads: the PDC records, m_pdcCoding and m_ccuState. std::mutex rather
     // than QMutex so ThreadSanitizer sees it.
     mutable std::mutex m_stateMutex;
+
+    // Thread that owns the bridge and the controller, and the pending deliveries
+    // to it; see claimDelivery().
+    Qt::HANDLE m_ownerThread;
+    std::atomic<bool> m_pending[kPendingKinds];
 };
 
 // C callbacks handed to the services; each forwards to CACLib::instance().

@@ -92,8 +92,8 @@ void CACLib::setCoreRpc(QString Ver, int kind) {
 
     if (acDebugEnabled()) {
         for (int i = 0; i < 31; ++i)
-            qDebug() << "#### i = " << i
-                     << "#### strtmp[i] = " << static_cast<int>(m_setVersionDataArray[i]);
+            AC_DEBUG_LINE << "#### i = " << i
+                          << "#### strtmp[i] = " << static_cast<int>(m_setVersionDataArray[i]);
     }
 
     if (m_rpc_info != nullptr) {

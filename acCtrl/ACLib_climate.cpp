@@ -11,11 +11,11 @@ void CACLib::setACInfo(ac_setInfo_t ac_setInfo, int item) {
     climate::buildCommandFrame(ac_setInfo, item, m_acSetDataArray);
 
     if (acDebugEnabled()) {
-        qDebug() << "HMI_SET_AC start----------------------------- ";
+        AC_DEBUG_LINE << "HMI_SET_AC start----------------------------- ";
         for (int b = 0; b < 17; ++b)
-            qDebug().nospace() << climate::commandTraceLabel(b)
-                               << static_cast<int>(m_acSetDataArray[b]);
-        qDebug() << "HMI_SET_AC end----------------------------- ";
+            AC_DEBUG_LINE.nospace()
+                << climate::commandTraceLabel(b) << static_cast<int>(m_acSetDataArray[b]);
+        AC_DEBUG_LINE << "HMI_SET_AC end----------------------------- ";
     }
     for (int i = 0; i < static_cast<int>(sizeof m_acSetDataArray); ++i)
         ziv_debug_log(2000, 4, "%s m_acSetDataArray[%d] = %d\n", "setACInfo", i,
@@ -72,16 +72,18 @@ void CACLib::getACInfo() {
 
     if (acDebugEnabled()) {
         if (taken & (1u << 4)) {
-            qDebug() << "getACInfo acGetInfo.airModeStatus old =" << oldAirMode;
-            qDebug() << "getACInfo m_acGetDataArray[4] =" << static_cast<int>(m_acGetDataArray[4]);
-            qDebug() << "getACInfo acGetInfo.airModeStatus new =" << acGetInfo.airModeStatus;
-            qDebug() << "getACInfo m_acGetDataArray[4] =" << static_cast<int>(m_acGetDataArray[4]);
+            AC_DEBUG_LINE << "getACInfo acGetInfo.airModeStatus old =" << oldAirMode;
+            AC_DEBUG_LINE << "getACInfo m_acGetDataArray[4] ="
+                          << static_cast<int>(m_acGetDataArray[4]);
+            AC_DEBUG_LINE << "getACInfo acGetInfo.airModeStatus new =" << acGetInfo.airModeStatus;
+            AC_DEBUG_LINE << "getACInfo m_acGetDataArray[4] ="
+                          << static_cast<int>(m_acGetDataArray[4]);
         }
         for (int f = 0; f < static_cast<int>(climate::kStatusFields); ++f)
-            qDebug().nospace() << "getACInfo acGetInfo." << climate::fieldName(f) << "= "
-                               << climate::field(acGetInfo, f);
-        qDebug().nospace() << "getACInfo acGetInfo.ccuOffStatus= " << acGetInfo.ccuOffStatus;
-        qDebug() << "getACInfo end -----------------------------------";
+            AC_DEBUG_LINE.nospace() << "getACInfo acGetInfo." << climate::fieldName(f) << "= "
+                                    << climate::field(acGetInfo, f);
+        AC_DEBUG_LINE.nospace() << "getACInfo acGetInfo.ccuOffStatus= " << acGetInfo.ccuOffStatus;
+        AC_DEBUG_LINE << "getACInfo end -----------------------------------";
     }
     ziv_debug_log(2000, 4, "%s acGetInfo.ccuOffStatus = %d \n", "getACInfo",
                   static_cast<int>(acGetInfo.ccuOffStatus));
@@ -142,21 +144,26 @@ void CACLib::setCCUControlSwitch(int ccuState) {
     }
 }
 
-// The read runs before the stop, so the controller has the new status by then.
+// Stopped before the read: a command sent from a handler of the read's signals
+// restarts the timer and so gets a read-back of its own.
 void CACLib::actimerOutCtrl() {
     AC_DEBUG << "actimerOutCtrl";
-    getACInfo();
     m_acTimer->stop();
+    getACInfo();
 }
 
 // Notifications 1884 and 1953 land here on the bridge's own thread, whichever
 // thread the service called back on.
 void CACLib::slot_acCallbackgetACInfo() {
     AC_DEBUG << "slot_acCallbackgetACInfo";
+    // Both kinds ask for this read; it takes the newest unit state too.
+    m_pending[PendingClimate].store(false);
+    m_pending[PendingCcu].store(false);
     getACInfo();
 }
 
 void CACLib::slot_acCallbackgetACSeatInfo() {
     AC_DEBUG << "slot_acCallbackgetACSeatInfo";
+    m_pending[PendingSeat].store(false);
     getACSeatInfo();
 }

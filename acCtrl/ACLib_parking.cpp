@@ -28,8 +28,8 @@ void CACLib::getCoreRPCCodingData() {
     AC_DEBUG << "getCoreRPCCodingData m_getCodingOpecode =" << m_getCodingOpecode;
     if (acDebugEnabled()) {
         for (size_t i = 0; i < sizeof m_codingDateArrayForRPC; ++i)
-            qDebug().nospace() << "m_codingDateArrayForRPC[" << i
-                               << "] = " << static_cast<unsigned>(m_codingDateArrayForRPC[i]);
+            AC_DEBUG_LINE.nospace() << "m_codingDateArrayForRPC[" << i
+                                    << "] = " << static_cast<unsigned>(m_codingDateArrayForRPC[i]);
     }
 
     pdc::decodeCoding(m_codingDateArrayForRPC, sizeof m_codingDateArrayForRPC, m_codingDataArray);
@@ -60,8 +60,8 @@ void CACLib::getPDCInfo() {
     const size_t traced = pdc::clampStatusLength(length);
     if (acDebugEnabled()) {
         for (size_t i = 0; i < traced; ++i)
-            qDebug().nospace() << "m_getPDCInfoArray[" << i
-                               << "] = " << static_cast<unsigned>(m_getPDCInfoArray[i]);
+            AC_DEBUG_LINE.nospace() << "m_getPDCInfoArray[" << i
+                                    << "] = " << static_cast<unsigned>(m_getPDCInfoArray[i]);
     }
 
     uint8_t coding;
@@ -89,12 +89,16 @@ void CACLib::getPDCInfo() {
     emit pdcRearInfoChanged();
 }
 
+// Fetching a record reopens its kind: a frame that comes after this copy gets
+// a delivery of its own (see claimDelivery()).
 pdc_f_t CACLib::getPdcFrontInfoChanged() {
+    m_pending[PendingPdcFront].store(false);
     std::lock_guard<std::mutex> lock(m_stateMutex);
     return m_pdcFrontInfo;
 }
 
 pdc_r_t CACLib::getPdcRearInfoChanged() {
+    m_pending[PendingPdcRear].store(false);
     std::lock_guard<std::mutex> lock(m_stateMutex);
     return m_pdcRearInfo;
 }
@@ -118,14 +122,17 @@ void CACLib::notifyPdcFront(const unsigned char* payload) {
         AC_DEBUG << "### Font No Lin";
         if (acDebugEnabled()) {
             for (size_t i = 0; i < pdc::kFrontFrameSize; ++i)
-                qDebug().nospace() << "data[" << i << "] = " << static_cast<unsigned>(payload[i]);
+                AC_DEBUG_LINE.nospace()
+                    << "data[" << i << "] = " << static_cast<unsigned>(payload[i]);
         }
     } else {
         AC_DEBUG << "### Font Have Lin";
     }
     AC_DEBUG << "front" << front.frontSystemStatus << front.flStatus << front.frStatus
              << front.flmStatus << front.frmStatus;
-    emit pdcFrontInfoChanged();
+    // A pending delivery copies this record too.
+    if (claimDelivery(PendingPdcFront))
+        emit pdcFrontInfoChanged();
 }
 
 // Runs on the core RPC client's thread; the buffer holds at least
@@ -143,11 +150,12 @@ void CACLib::notifyPdcRear(const unsigned char* payload) {
     AC_DEBUG << "### Rear No Lin";
     if (acDebugEnabled()) {
         for (size_t i = 0; i < pdc::kRearFrameSize; ++i)
-            qDebug().nospace() << "data[" << i << "] = " << static_cast<unsigned>(payload[i]);
+            AC_DEBUG_LINE.nospace() << "data[" << i << "] = " << static_cast<unsigned>(payload[i]);
     }
     AC_DEBUG << "rear" << rear.rearSystemStatus << rear.rlStatus << rear.rlmStatus << rear.rrStatus
              << rear.rrmStatus;
-    emit pdcRearInfoChanged();
+    if (claimDelivery(PendingPdcRear))
+        emit pdcRearInfoChanged();
 }
 
 // --- BSW and PDC connection states ---------------------------------------------------

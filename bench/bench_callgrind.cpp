@@ -6,7 +6,7 @@
 //
 // MODE: pdc-baseline, pdc, pdc-traced, pdc-sim, climate-baseline, climate,
 // climate-traced, command-baseline, command. PDC events are delivered in one
-// batch from the simulator's worker and then dispatched (steady state), or with
+// batch from the simulator's worker and then dispatched (a queued batch), or with
 // --single one at a time with the owning thread asleep in between (each event
 // pays its own wake-up).
 

@@ -128,7 +128,8 @@ PdcSide pathSide(Pdc which) {
 // A batch delivered back to back by the worker. concurrent: the owning thread
 // runs its event loop meanwhile (throughput; how many frames share one wake-up
 // depends on the speed of each side). Otherwise the owning thread dispatches
-// the whole batch once the worker is done (the steady-state cost of a frame).
+// the whole batch once the worker is done (the cost of a frame in a queued
+// batch; the plug-in keeps one delivery of each kind queued).
 // CPU time is the whole process's, both threads.
 void pdcBatch(benchmark::State& state, Pdc which, bool traces, bool concurrent) {
     const PdcSide base = baselineSide(), path = pathSide(which);

@@ -27,6 +27,7 @@ RUNS = [
     ("pdc/path_via_sim_notify_filtered", "pdc-sim", 2000, False),
     ("pdc_single_wakeup/baseline", "pdc-baseline", 1000, True),
     ("pdc_single_wakeup/path_traces_filtered", "pdc", 1000, True),
+    ("pdc_single_wakeup/path_traces_enabled", "pdc-traced", 1000, True),
     ("climate_update/baseline_bare_notify", "climate-baseline", 1000, False),
     ("climate_update/path_traces_filtered", "climate", 1000, False),
     ("climate_update/path_traces_enabled", "climate-traced", 1000, False),

@@ -78,19 +78,19 @@ def main():
     ir = lambda k: cg[k]["ir_per_event"]
 
     rows.append("| **PDC front frame, worker thread to the controller's last signal** | | | | | |")
-    row("instructions per event, steady state (callgrind), traces filtered",
+    row("instructions per event, queued batch (callgrind), traces filtered",
         ir("pdc/baseline"), ir("pdc/path_traces_filtered"), "Ir", "<= 2", 2.0)
     row("instructions per event, one wake-up each (callgrind), traces filtered",
         ir("pdc_single_wakeup/baseline"), ir("pdc_single_wakeup/path_traces_filtered"), "Ir",
         "<= 2", 2.0)
-    row("instructions per event, steady state (callgrind), traces filtered, "
+    row("instructions per event, queued batch (callgrind), traces filtered, "
         "through the stand-in's sim::notifyCoreRpc",
         ir("pdc/baseline"), ir("pdc/path_via_sim_notify_filtered"), "Ir")
-    row("instructions per event, steady state (callgrind), traces enabled",
+    row("instructions per event, queued batch (callgrind), traces enabled",
         ir("pdc/baseline"), ir("pdc/path_traces_enabled"), "Ir", "may cost more")
-    timing("CPU per event, steady state, traces filtered", "pdc/traces_filtered/cost_per_event",
+    timing("CPU per event, queued batch, traces filtered", "pdc/traces_filtered/cost_per_event",
            "cpu_ns_per_event", "ns", "<= 2", 2.0)
-    timing("CPU per event, steady state, traces enabled", "pdc/traces_enabled/cost_per_event",
+    timing("CPU per event, queued batch, traces enabled", "pdc/traces_enabled/cost_per_event",
            "cpu_ns_per_event", "ns", "may cost more")
     b = find(runs, "pdc/traces_filtered/latency")
     row("CPU per event, one wake-up each, traces filtered", b["baseline_cpu_ns_per_event"],
@@ -105,13 +105,14 @@ def main():
             timing("latency %s, one event at a time, traces %s" % (q, traces),
                    "pdc/traces_%s/latency" % traces, q + "_ns", "us", scale=1e-3,
                    ratio=q + "_ratio")
-    f = cg["pdc/path_traces_filtered"]
-    rows.append("| filtered trace statements, share of the path (callgrind) | | %s | %s | < 10%% | %s |"
+    # Per delivered frame: in a queued batch the frames share one delivery.
+    f = cg["pdc_single_wakeup/path_traces_filtered"]
+    rows.append("| filtered trace statements, share of the path, one wake-up each (callgrind) | | %s | %s | < 10%% | %s |"
                 % (fmt(f["trace_check_ir_per_event"], "Ir"),
                    "{:.1f}%".format(100 * f["trace_check_share"]),
                    "yes" if f["trace_check_share"] < 0.10 else "**no**"))
-    t = cg["pdc/path_traces_enabled"]
-    rows.append("| trace lines per frame when enabled | | %s Qt + %s ziv_debug_log | | | |"
+    t = cg["pdc_single_wakeup/path_traces_enabled"]
+    rows.append("| trace lines per frame when enabled, one wake-up each | | %s Qt + %s ziv_debug_log | | | |"
                 % (fmt(t["qt_lines_per_event"]), fmt(t["ziv_lines_per_event"])))
 
     rows.append("| **Climate status read through the controller into ten QML bindings** | | | | | |")

@@ -1,5 +1,6 @@
 #include "scenario.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QLoggingCategory>
@@ -169,16 +170,27 @@ void waitFor(const std::atomic<uint64_t>& counter, uint64_t target) {
 
 void runBatch(uint64_t n, const std::function<void(uint64_t)>& deliver,
               const std::atomic<uint64_t>& delivered, bool concurrent) {
-    const uint64_t target = delivered.load(std::memory_order_relaxed) + n;
+    const uint64_t before = delivered.load(std::memory_order_relaxed);
     std::function<void(uint64_t)> job = deliver; // the worker keeps its own copy
-    sim::post(0, [n, job] {
+    std::atomic<bool> done{false};
+    QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+    sim::post(0, [n, job, &done, dispatcher] {
         for (uint64_t i = 0; i < n; ++i)
             job(i);
+        done.store(true);
+        dispatcher->wakeUp();
     });
     if (!concurrent)
         sim::waitIdle();
-    waitFor(delivered, target);
+    while (!done.load())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     sim::waitIdle();
+    // Every delivery the batch queued: one per frame for the baseline; the
+    // plug-in keeps one per kind queued, so frames that found theirs pending
+    // are taken by it.
+    QCoreApplication::sendPostedEvents();
+    if (delivered.load(std::memory_order_relaxed) == before)
+        fail("a batch was not delivered");
 }
 
 void runPingPong(uint64_t n, const std::function<void(uint64_t)>& deliver,

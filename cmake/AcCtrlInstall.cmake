@@ -56,7 +56,9 @@ function(ac_install_binary target)
         if(NOT rc EQUAL 0)
             message(FATAL_ERROR \"cannot strip \${f} (objcopy exit \${rc})\")
         endif()" COMPONENT ${A_COMPONENT})
-    install(FILES ${built}.debug DESTINATION lib/debug${CMAKE_INSTALL_PREFIX}/${A_DESTINATION}
+    # The prefix is read when installing, so --prefix at install time moves the
+    # debug file along with the binary.
+    install(FILES ${built}.debug DESTINATION "lib/debug\${CMAKE_INSTALL_PREFIX}/${A_DESTINATION}"
             COMPONENT ${A_COMPONENT}-debug)
 endfunction()
 

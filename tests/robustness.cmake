@@ -26,6 +26,13 @@ if(CMAKE_CROSSCOMPILING_EMULATOR)
     set_property(TEST soak APPEND PROPERTY ENVIRONMENT "AC_SOAK_EVENTS=100000")
 endif()
 
+# A million notifications while the owning thread stalls for a second: at most
+# one delivery per kind stays queued, and resident memory does not grow.
+ac_add_test(backlog LABELS threads TIMEOUT 300)
+if(CMAKE_CROSSCOMPILING_EMULATOR)
+    set_property(TEST backlog APPEND PROPERTY ENVIRONMENT "AC_BACKLOG_EVENTS=100000")
+endif()
+
 # The seeds and every input that once crashed a fuzz target, replayed through
 # the target's own checks.
 foreach(t dispatch climate_status pdc coding version hit_test)

@@ -27,3 +27,10 @@ ac_add_test(dispatch LABELS threads)
 # A host script; the build machine's nm reads the ARM plug-in as well.
 add_test(NAME plugin_exports COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/check_exports.sh
                                      $<TARGET_FILE:acCtrl>)
+
+# The plug-in's logging category, under setFilterRules and, in a run of its
+# own, under QT_LOGGING_RULES from the environment.
+ac_add_test(logging)
+add_test(NAME logging_env_rule COMMAND tst_logging)
+set_tests_properties(logging_env_rule PROPERTIES TIMEOUT 60
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QTEST_DISABLE_STACK_DUMP=1;AC_LOG_ENV_RULES=acctrl.debug=false")

@@ -28,6 +28,8 @@ private slots:
     void commandTraces();
     void failedSendStillReadsBack();
     void readBackAfterBurst();
+    void commandFromReadBackHandler_data();
+    void commandFromReadBackHandler();
     void acInfoForVR_data();
     void acInfoForVR();
     void seatSetter_data();
@@ -186,6 +188,42 @@ void tst_ClimateCommands::readBackAfterBurst() {
     QVERIFY(!m_timers.readBack->isActive());
     QCOMPARE(m_ctrl->getACStatus(), 1);
     QCOMPARE(climateSignals(*m_rec), QStringList{"acInfoStatusChanged"});
+}
+
+void tst_ClimateCommands::commandFromReadBackHandler_data() {
+    QTest::addColumn<bool>("byTimer");
+    QTest::newRow("timer expiry") << true;
+    QTest::newRow("acAdjustMentTimerstop") << false;
+}
+
+// A command sent by a receiver of the read-back's own signals gets a read-back
+// of its own, 500 ms later.
+void tst_ClimateCommands::commandFromReadBackHandler() {
+    QFETCH(bool, byTimer);
+    sim::setReply(1883, statusReply({1, 0, 3}));
+    int statusSignals = 0;
+    const QMetaObject::Connection c = connect(m_ctrl, &CACCtrl::acInfoStatusChanged, this, [&] {
+        if (++statusSignals == 1)
+            m_ctrl->setBlowerStatus(4);
+    });
+    const auto disconnectAtEnd = qScopeGuard([c] { QObject::disconnect(c); });
+
+    m_ctrl->setACStatus(1);
+    QVERIFY(m_timers.readBack->isActive());
+    if (byTimer)
+        QTRY_COMPARE_WITH_TIMEOUT(reads(1883).size(), size_t(1), 2000);
+    else
+        m_ctrl->acAdjustMentTimerstop();
+    QCOMPARE(reads(1883).size(), size_t(1));
+    QCOMPARE(commands(1882).size(), size_t(2));
+    QVERIFY2(m_timers.readBack->isActive(), "the handler's command lost its read-back");
+
+    sim::setReply(1883, statusReply({1, 0, 4}));
+    QTRY_COMPARE_WITH_TIMEOUT(reads(1883).size(), size_t(2), 2000);
+    QVERIFY(!m_timers.readBack->isActive());
+    QCOMPARE(statusSignals, 2);
+    QCOMPARE(m_ctrl->getBlowerStatus(), 4);
+    QCOMPARE(commands(1882).size(), size_t(2));
 }
 
 void tst_ClimateCommands::acInfoForVR_data() {

@@ -4,7 +4,8 @@
 // different vehicle coding (which moves the front sensors in the frame). Under
 // ThreadSanitizer this is the check that attachment and the callback threads
 // share nothing unguarded; afterwards the controller must show exactly the last
-// frames, decoded with the last coding, and have lost no notification.
+// frames, decoded with the last coding, and have lost no notification (those
+// that found a delivery of their kind pending are taken by it).
 
 #include <QtTest>
 
@@ -113,7 +114,9 @@ void tst_FaultsRace::notificationsDuringRegisterCallBack() {
 
     QCOMPARE(cvbs, frames + registered);
     QCOMPARE(frontConn, frames);
-    QCOMPARE(acInfo, frames);
+    // Unit states that found a read pending only updated the state it reads.
+    QVERIFY2(acInfo >= 1 && acInfo <= frames, qPrintable(QString::number(acInfo)));
+    QCOMPARE(m_ctrl->property("iCcuOffStatus").toInt(), 0); // the last state sent: on
     if (finalVariant == 1) {
         // fl 2, fr 1, flm 4, frm 0 (byte 3 is not read)
         QCOMPARE(m_ctrl->property("iPDCZoneFLStatus").toInt(), 2);

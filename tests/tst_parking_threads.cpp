@@ -184,8 +184,13 @@ void tst_ParkingThreads::stress() {
     QVERIFY2(copies > 0, qPrintable(QString::number(copies)));
     QCOMPARE(str(CACLib::instance()->getPdcFrontInfoChanged()), str(finalFront));
     QCOMPARE(str(CACLib::instance()->getPdcRearInfoChanged()), str(finalRear));
-    // Every frame and every status read reached a slot: one pdcchange each.
-    QCOMPARE(changes.count(), 2 * (frames + 1) + 2 * statusReads);
+    // Every status read and each of the last two frames reached a slot: one
+    // pdcchange each. A frame that found a delivery of its side pending only
+    // updated the record that delivery copies.
+    QVERIFY2(
+        changes.count() >= 2 + 2 * statusReads &&
+            changes.count() <= 2 * (frames + 1) + 2 * statusReads,
+        qPrintable(QString("%1 pdcchange, %2 status reads").arg(changes.count()).arg(statusReads)));
     QCOMPARE(conn.count(), frames);
     QCOMPARE(cvbs.count(), frames);
     QCOMPARE(conn.last().at(0).toInt(), (frames - 1) % 2);

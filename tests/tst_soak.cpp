@@ -4,7 +4,8 @@
 // alike, while the owning thread runs the queued slots, reads properties and
 // keeps QML bindings on the controller alive. Afterwards the controller shows
 // exactly the last state each stream sent, and every notification was handled
-// exactly once.
+// exactly once; a PDC frame or a climate, seat or unit notification that found
+// one of its kind still pending was taken by that one.
 //
 // AC_SOAK_EVENTS sets the number of notifications (default 1000000, which
 // takes seconds, under the sanitizers too), AC_SOAK_SEED the stream's seed.
@@ -292,10 +293,13 @@ void tst_Soak::mixedStream() {
           all.frontConn + all.otherConn, all.views, copies);
     QVERIFY2(notifications >= perWorker * kWorkers, qPrintable(QString::number(notifications)));
 
-    // Each notification handled exactly once.
-    QCOMPARE(pdcChanges, all.front + all.rear);
-    QCOMPARE(acInfo, all.climate);
-    QCOMPARE(seatInfo, all.seat);
+    // Each notification handled exactly once, the coalesced kinds at most once
+    // and their last one always.
+    qInfo("soak: %d PDC, %d climate and %d seat deliveries", pdcChanges, acInfo, seatInfo);
+    QVERIFY2(pdcChanges >= 2 && pdcChanges <= all.front + all.rear,
+             qPrintable(QString::number(pdcChanges)));
+    QVERIFY2(acInfo >= 1 && acInfo <= all.climate, qPrintable(QString::number(acInfo)));
+    QVERIFY2(seatInfo >= 1 && seatInfo <= all.seat, qPrintable(QString::number(seatInfo)));
     QCOMPARE(m_qml->property("cvbsEvents").toInt(), all.video2);
     QCOMPARE(m_qml->property("frontConnEvents").toInt(), all.frontConn);
     QCOMPARE(m_qml->property("views").toInt(), all.views);

@@ -44,6 +44,35 @@ int runChild(const QString& missing) {
     return 0;
 }
 
+// Child: a host that passes no QML context, then one that passes its own.
+int runNullContextChild() {
+    sim::reset();
+    static int datum;
+    static fixture::HostReport report;
+    CreateAppControl(
+        nullptr, QStringLiteral("acCtrl"),
+        [](void* loaderData, int result) {
+            ++report.calls;
+            report.loaderData = loaderData;
+            report.result = result;
+        },
+        &datum);
+
+    QJsonObject out;
+    out["trail"] = QJsonArray::fromStringList(fixture::callTrail());
+    out["errors"] = QJsonArray::fromStringList(fixture::errorLines());
+    out["hostCalls"] = report.calls;
+    out["hostResult"] = report.result;
+    out["loaderData"] = report.loaderData == &datum;
+
+    QQmlEngine engine;
+    CACCtrl* ctrl = fixture::startPlugin(engine);
+    out["publishedAfter"] = ctrl != nullptr;
+    out["hostResultAfter"] = fixture::hostReport().result;
+    std::fputs(QJsonDocument(out).toJson(QJsonDocument::Compact).constData(), stdout);
+    return 0;
+}
+
 struct ChildRun {
     bool exited = false;
     int exitCode = -1;
@@ -112,6 +141,7 @@ class tst_Startup : public QObject {
 private slots:
     void startupOrder_data();
     void startupOrder();
+    void nullContext();
 };
 
 void tst_Startup::startupOrder_data() {
@@ -181,7 +211,30 @@ void tst_Startup::startupOrder() {
     QCOMPARE(o["ignition"].toInt(), -1);
 }
 
+// A host bug, not a crash: nothing is started or published, one error line,
+// and the host is told once, with 0.
+void tst_Startup::nullContext() {
+    const ChildRun child = runSelf({"--null-context"});
+    QVERIFY2(child.exited, "the child did not exit normally");
+    QCOMPARE(child.exitCode, 0);
+    const QJsonObject o = QJsonDocument::fromJson(child.out).object();
+    QVERIFY2(!o.isEmpty(), child.out.constData());
+
+    QCOMPARE(strings(o["trail"]), QStringList{});
+    QCOMPARE(strings(o["errors"]), QStringList{"CreateAppControl(),context = 0\n"});
+    QCOMPARE(o["hostCalls"].toInt(), 1);
+    QCOMPARE(o["hostResult"].toInt(), 0);
+    QVERIFY(o["loaderData"].toBool());
+    // A later call with a context starts the plug-in as usual.
+    QVERIFY(o["publishedAfter"].toBool());
+    QCOMPARE(o["hostResultAfter"].toInt(), 1);
+}
+
 int main(int argc, char** argv) {
+    if (argc >= 2 && qstrcmp(argv[1], "--null-context") == 0) {
+        QCoreApplication app(argc, argv);
+        return runNullContextChild();
+    }
     if (argc >= 2 && qstrcmp(argv[1], "--child") == 0) {
         QCoreApplication app(argc, argv);
         return runChild(argc >= 3 ? QString::fromLocal8Bit(argv[2]) : QString());
