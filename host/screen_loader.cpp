@@ -1,5 +1,6 @@
 #include "screen_loader.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -156,6 +157,12 @@ ScreenLoader::ScreenLoader(QQmlEngine* engine, const QString& folder)
             qOverload<>(&QTimer::start));
     connect(&m_debounce, &QTimer::timeout, this, [this] {
         watch();
+        // Editors' swap, backup and lock files change too; only the folder's
+        // own files make a reload.
+        const QString now = signature();
+        if (now == m_signature)
+            return;
+        m_signature = now;
         load();
     });
 }
@@ -185,8 +192,28 @@ bool ScreenLoader::attach(QQuickWindow* window, QString* error) {
         return true;
     }
     watch();
+    m_signature = signature();
     load(); // with an error, the window says so and the folder is watched for the fix
     return true;
+}
+
+QString ScreenLoader::signature() const {
+    QStringList entries;
+    QDirIterator it(m_folder, QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QString name = it.fileName();
+        if (name.endsWith('~') || name.startsWith('#') || path.contains(QLatin1String("/.")))
+            continue;
+        // By content: two saves within a file system's time step look alike otherwise.
+        QFile f(path);
+        const QByteArray hash = f.open(QIODevice::ReadOnly)
+                                    ? QCryptographicHash::hash(f.readAll(), QCryptographicHash::Md5)
+                                    : QByteArray("unreadable");
+        entries << path + ' ' + QString::fromLatin1(hash.toHex());
+    }
+    entries.sort();
+    return entries.join('\n');
 }
 
 void ScreenLoader::watch() {

@@ -58,6 +58,8 @@ private slots:
 private:
     bool load();
     void watch();
+    // The folder's own files by path and content, to tell a change of them.
+    QString signature() const;
     void showErrors();
 
     QQmlEngine* m_engine;
@@ -69,6 +71,7 @@ private:
     QList<QByteArray> m_handed; // the slot's properties that the root item has too
     QFileSystemWatcher m_watcher;
     QTimer m_debounce;
+    QString m_signature;
     int m_loads = 0;
     int m_failures = 0;
     QStringList m_errors;

@@ -477,6 +477,9 @@ void tst_HostRun::qmlReload() {
     QVERIFY2(host.waitForOut("before.png"), qPrintable(host.output()));
     QVERIFY(saveText(entry, withLine(original, kMarker)));
     QVERIFY2(host.waitForOut("screens reloaded " + entry), qPrintable(host.output()));
+    // An editor's swap and backup files are no reason to reload.
+    QVERIFY(saveText(screens + "/.Display.qml.swp", "swap"));
+    QVERIFY(saveText(screens + "/Display.qml~", original));
     QCOMPARE(host.finish(), 0);
 
     QCOMPARE(markerPixels(dir.filePath("shots/before.png")), 0);
