@@ -3,6 +3,7 @@
 #include <QRegularExpression>
 
 #include <cmath>
+#include <cstdlib>
 
 #include "vehicle.h"
 
@@ -11,6 +12,7 @@ namespace host {
 namespace v = sim::vehicle;
 
 Stage::~Stage() = default;
+Source::~Source() = default;
 
 namespace {
 
@@ -282,6 +284,45 @@ bool parseVehicle(const QStringList& w, Command* out, QString* error) {
     return true;
 }
 
+bool parseRamp(const QStringList& w, Command* out, QString* error) {
+    Args a(w, error);
+    if (w.size() < 5)
+        return a.fail(QStringLiteral("ramp takes a vehicle command, FROM, TO and SECONDS "
+                                     "(ramp sensor rlm 150 20 3.0)"));
+    static const QRegularExpression kInt(QStringLiteral("^-?\\d{1,6}$"));
+    static const QRegularExpression kSeconds(QStringLiteral("^\\d{1,4}(\\.\\d{1,3})?$"));
+    const int n = w.size();
+    for (int i : {n - 3, n - 2})
+        if (!kInt.match(w[i]).hasMatch())
+            return a.fail(QStringLiteral("ramp: '%1' is not a whole number").arg(w[i]));
+    const int from = w[n - 3].toInt();
+    const int to = w[n - 2].toInt();
+    const qint64 ms = std::llround(w[n - 1].toDouble() * 1000.0);
+    if (!kSeconds.match(w[n - 1]).hasMatch() || ms <= 0 || ms > 3600 * 1000)
+        return a.fail(QStringLiteral("ramp: '%1' is not a duration from 0.001 to 3600 seconds")
+                          .arg(w[n - 1]));
+    const QStringList base = w.mid(1, n - 4);
+    const qint64 span = std::abs(static_cast<qint64>(to) - from);
+    const qint64 count = qMax<qint64>(1, qMin(span, ms / kRampStepMs));
+    auto steps = std::make_shared<std::vector<RampStep>>();
+    for (qint64 k = 0; k <= count; ++k) {
+        RampStep step;
+        step.atMs = ms * k / count;
+        const int value = from + static_cast<int>(std::llround(double(to - from) * k / count));
+        QString message;
+        if (!parseCommand(base + QStringList{QString::number(value)}, &step.command, &message))
+            return a.fail(QStringLiteral("ramp: %1").arg(message));
+        if (step.command.kind != Command::Vehicle)
+            return a.fail(
+                QStringLiteral("ramp works on vehicle commands, not '%1'").arg(base.value(0)));
+        steps->push_back(std::move(step));
+    }
+    out->kind = Command::Generator;
+    out->steps = steps;
+    out->durationMs = ms;
+    return true;
+}
+
 bool parseHost(const QStringList& w, Command* out, QString* error, bool* known) {
     Args a(w, error);
     const QString name = w[0].toLower();
@@ -325,13 +366,40 @@ bool parseHost(const QStringList& w, Command* out, QString* error, bool* known) 
         out->run = [shot, displayOnly](Context& c, QString* e) {
             return c.stage->screenshot(shot, displayOnly, e);
         };
-    } else if (name == "end") {
+    } else if (name == "end" || name == "quit") {
+        if (!a.count(0, 0))
+            return false;
+        const bool quit = name == "quit";
+        out->run = [quit](Context& c, QString*) {
+            if (quit)
+                c.stage->quit();
+            else
+                c.stage->end();
+            return true;
+        };
+    } else if (name == "dump") {
         if (!a.count(0, 0))
             return false;
         out->run = [](Context& c, QString*) {
-            c.stage->end();
+            c.source->output(QString::fromUtf8(c.stage->dump()));
             return true;
         };
+    } else if (name == "trace") {
+        bool on;
+        if (!a.count(1, 1) || !a.onOff(1, "on", "off", &on))
+            return false;
+        out->run = [on](Context& c, QString*) {
+            c.source->setTrace(on);
+            return true;
+        };
+    } else if (name == "expect") {
+        auto e = std::make_shared<Expectation>();
+        if (!parseExpect(w.mid(1), e.get(), error))
+            return false;
+        out->kind = Command::Expect;
+        out->expect = e;
+    } else if (name == "ramp") {
+        return parseRamp(w, out, error);
     } else {
         *known = false;
         return false;

@@ -10,7 +10,10 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
+#include <vector>
 
+#include "expect.h"
 #include "sim_control.h"
 
 namespace sim {
@@ -33,24 +36,60 @@ public:
                          QString* error) = 0;
     virtual bool screenshot(const QString& name, bool displayOnly, QString* error) = 0;
     virtual void end() = 0;
+    virtual void quit() = 0;
+    // The state dump as compact JSON.
+    virtual QByteArray dump() = 0;
+};
+
+// Who gives the commands: the scenario, the panel or a control client.
+class Source {
+public:
+    virtual ~Source();
+    // A line of an answer (`dump`).
+    virtual void output(const QString& line) = 0;
+    virtual void setTrace(bool on) = 0;
+    // Where `signal` and `error` expectations look back to: where this source's
+    // expect lines before its latest other command were settled. Expect lines
+    // in a row share it, so that several can check what one command caused.
+    quint64 mark = 0;
+    quint64 settledAt = 0; // the event log when this source's last expect settled
+    bool settledSinceMark = false;
 };
 
 struct Context {
     sim::vehicle::Vehicle* vehicle = nullptr;
     Stage* stage = nullptr;
+    Source* source = nullptr;
     bool started = false; // the plug-in has been loaded
 };
 
+struct RampStep;
+
 struct Command {
     enum Kind {
-        Vehicle, // a vehicle event: recorded as written
-        Boot,    // only before the plug-in starts (service attach results)
-        Host     // drives the window or the session
+        Vehicle,  // a vehicle event: recorded as written
+        Boot,     // only before the plug-in starts (service attach results)
+        Host,     // drives the window or the session
+        Expect,   // waits until `expect` holds or its deadline passes
+        Generator // runs `steps` over `durationMs`
     };
     Kind kind = Vehicle;
     QStringList words;
-    std::function<bool(Context&, QString*)> run;
+    std::function<bool(Context&, QString*)> run; // Vehicle, Boot and Host
+    std::shared_ptr<const Expectation> expect;
+    std::shared_ptr<const std::vector<RampStep>> steps;
+    qint64 durationMs = 0;
 };
+
+// One vehicle command of a generator, atMs after the generator's start.
+struct RampStep {
+    qint64 atMs = 0;
+    Command command;
+};
+
+// A ramp moves the last number of a vehicle command from FROM to TO in steps
+// of 1, or of kRampStepMs when steps of 1 would come faster than that.
+constexpr qint64 kRampStepMs = 100;
 
 // Screens of the HMI, as `show` names them.
 QStringList screenNames();

@@ -16,100 +16,18 @@
 #include <cstdio>
 #include <unistd.h>
 
+#include "control.h"
+#include "options.h"
 #include "plugin_loader.h"
 #include "scenario.h"
 #include "screen_loader.h"
 #include "session.h"
+#include "unix_signals.h"
 
 namespace {
 
-const char kUsage[] =
-    "Usage: hmi-host [options]\n"
-    "\n"
-    "Demo HMI host: loads libacCtrl.so, shows the climate, parking, camera, surround-view\n"
-    "and system screens, and a panel that drives the simulated vehicle.\n"
-    "\n"
-    "  --plugin PATH          plug-in to load (default: ../lib/libacCtrl.so next to hmi-host)\n"
-    "  --scenario FILE        play the timed vehicle events and actions of FILE\n"
-    "  --record FILE          write this session as a scenario that plays back\n"
-    "  --trace                print every command, read and notification at the platform boundary\n"
-    "  --offscreen            run without a window (the default when there is no display)\n"
-    "  --screenshot-dir DIR   write the scenario's screenshots as DIR/<name>.png\n"
-    "  --dump-state FILE      write the controller's final state as JSON at the end\n"
-    "  --fail-attach SERVICE  make core, video or common refuse to attach (repeatable)\n"
-    "  --exit-at-end          quit when the scenario ends, also with a window\n"
-    "  --log                  print the plug-in's trace lines too\n"
-    "  --qml DIR              load the screens from DIR/Display.qml, reload when DIR changes\n"
-    "  --export-qml DIR       copy the built-in screens into DIR as a starting point, exit\n"
-    "  -qmljsdebugger=port:N[,host:ADDR][,block]\n"
-    "                         open Qt's QML debugger and profiler service on port N\n"
-    "  --help                 show this text\n";
-
 void errorLine(const QString& message) {
     std::fprintf(stderr, "hmi-host: %s\n", message.toUtf8().constData());
-}
-
-bool parseOptions(const QStringList& args, host::Options* o, bool* help, QString* error) {
-    for (int i = 1; i < args.size(); ++i) {
-        const QString a = args[i];
-        auto value = [&](QString* out) {
-            if (i + 1 >= args.size()) {
-                *error = QStringLiteral("%1 needs a value").arg(a);
-                return false;
-            }
-            *out = args[++i];
-            return true;
-        };
-        QString service;
-        if (a == "--help" || a == "-h") {
-            *help = true;
-        } else if (a == "--plugin") {
-            if (!value(&o->plugin))
-                return false;
-        } else if (a == "--scenario") {
-            if (!value(&o->scenario))
-                return false;
-        } else if (a == "--record") {
-            if (!value(&o->record))
-                return false;
-        } else if (a == "--screenshot-dir") {
-            if (!value(&o->screenshotDir))
-                return false;
-        } else if (a == "--dump-state") {
-            if (!value(&o->dumpState))
-                return false;
-        } else if (a == "--qml") {
-            if (!value(&o->qmlDir))
-                return false;
-        } else if (a == "--export-qml") {
-            if (!value(&o->exportQml))
-                return false;
-        } else if (a.startsWith("-qmljsdebugger=")) {
-            // Qt's own option: QGuiApplication reads it.
-        } else if (a == "--fail-attach") {
-            sim::Service s;
-            if (!value(&service))
-                return false;
-            if (!host::serviceByName(service, &s)) {
-                *error = QStringLiteral("--fail-attach takes core, video or common, not '%1'")
-                             .arg(service);
-                return false;
-            }
-            o->failAttach << service.toLower();
-        } else if (a == "--trace") {
-            o->trace = true;
-        } else if (a == "--offscreen") {
-            o->offscreen = true;
-        } else if (a == "--exit-at-end") {
-            o->exitAtEnd = true;
-        } else if (a == "--log") {
-            o->log = true;
-        } else {
-            *error = QStringLiteral("unknown option '%1' (see --help)").arg(a);
-            return false;
-        }
-    }
-    return true;
 }
 
 QString defaultPlugin(const char* argv0) {
@@ -124,25 +42,31 @@ QString defaultPlugin(const char* argv0) {
 } // namespace
 
 int main(int argc, char** argv) {
+    host::installSignalHandlers();
     QStringList args;
     for (int i = 0; i < argc; ++i)
         args << QString::fromLocal8Bit(argv[i]);
     host::Options options;
-    bool help = false;
-    QString error;
-    if (!parseOptions(args, &options, &help, &error)) {
-        errorLine(error);
+    QString message;
+    switch (host::parseOptions(args, &options, &message)) {
+    case host::ParseResult::Error:
+        errorLine(message);
         return 64;
-    }
-    if (help) {
-        std::fputs(kUsage, stdout);
+    case host::ParseResult::Help:
+        std::fputs(message.toUtf8().constData(), stdout);
         return 0;
+    case host::ParseResult::Version:
+        std::printf("hmi-host %s\n", AC_PROJECT_VERSION);
+        return 0;
+    case host::ParseResult::Run:
+        break;
     }
+    QString error;
     if (!options.exportQml.isEmpty()) {
         const int files = host::exportScreens(options.exportQml, &error);
         if (files < 0) {
             errorLine(error);
-            return 73;
+            return host::kExitCannotCreate;
         }
         std::printf("exported %d files of the built-in screens to %s; run hmi-host --qml %s\n",
                     files, options.exportQml.toUtf8().constData(),
@@ -160,8 +84,9 @@ int main(int argc, char** argv) {
     const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
     const bool noDisplay =
         qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
-    options.offscreen =
-        options.offscreen || platform == "offscreen" || (noDisplay && platform.isEmpty());
+    options.offscreen = options.offscreen || platform == "offscreen" ||
+                        options.platform == "offscreen" ||
+                        (noDisplay && platform.isEmpty() && options.platform.isEmpty());
     if (options.offscreen) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
         // Qt wants a runtime folder and warns when it has to make one up.
@@ -199,10 +124,18 @@ int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("hmi-host"));
 
+    host::SignalWatcher signalWatcher;
+    QObject::connect(&signalWatcher, &host::SignalWatcher::arrived, &app, &QCoreApplication::quit);
+
     host::Session session(options, scenario);
     if (!session.open(&error)) {
         errorLine(error);
         return host::kExitCannotCreate;
+    }
+    host::ControlServer control(&session);
+    if (!options.control.isEmpty() && !control.listen(options.control, &error)) {
+        errorLine(error);
+        return 2;
     }
     session.boot();
 
@@ -215,7 +148,10 @@ int main(int argc, char** argv) {
         errorLine(error);
         return 3;
     }
-    session.started(controller);
+    if (!session.started(controller, &error)) {
+        errorLine(error);
+        return 65;
+    }
 
     engine.load(QUrl(QStringLiteral("qrc:/qml/main.qml")));
     if (engine.rootObjects().isEmpty()) {
@@ -235,10 +171,18 @@ int main(int argc, char** argv) {
         return 4;
     }
 
-    if (options.offscreen || options.exitAtEnd)
+    // With a control socket the host stays up until `quit` or a signal.
+    if ((options.offscreen || options.exitAtEnd) && options.control.isEmpty())
         QObject::connect(&session, &host::Session::scenarioEnded, &app, &QCoreApplication::quit,
                          Qt::QueuedConnection);
+    QObject::connect(&session, &host::Session::quitRequested, &app, &QCoreApplication::quit,
+                     Qt::QueuedConnection);
     session.play();
     app.exec();
-    return session.finish();
+    int code = session.finish();
+    // After SIGINT or SIGTERM: 0 once everything is written, 128 + the signal
+    // when the recording, report or dump could not be.
+    if (signalWatcher.caught() != 0 && code != 0 && !session.hasFailed())
+        code = 128 + signalWatcher.caught();
+    return code;
 }

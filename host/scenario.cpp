@@ -56,6 +56,7 @@ bool parseScenario(const QString& text, const QString& file, Scenario* out, QStr
     Scenario s;
     s.file = file;
     qint64 last = 0;
+    qint64 busyUntil = 0; // the end of the last ramp
     bool ended = false;
     const QStringList lines = normalisedLineEnds(text).split('\n');
     for (int i = 0; i < lines.size(); ++i) {
@@ -100,9 +101,10 @@ bool parseScenario(const QString& text, const QString& file, Scenario* out, QStr
         if (e.command.words[0].toLower() == "end")
             ended = true;
         last = ms;
+        busyUntil = qMax(busyUntil, ms + e.command.durationMs);
         s.events.push_back(std::move(e));
     }
-    s.endMs = ended ? last : last + kScenarioTailMs;
+    s.endMs = ended ? last : qMax(last, busyUntil) + kScenarioTailMs;
     *out = std::move(s);
     return true;
 }

@@ -9,8 +9,9 @@
 // <time> is in seconds from the start of the session ("2.5"), or "+<seconds>"
 // after the previous line. Vehicle commands at time 0 describe the vehicle as the
 // head unit finds it: they run before the plug-in is loaded. A scenario ends at
-// its `end` line, or one second after its last line. Lines end with LF, CR LF or
-// a lone CR; the text is UTF-8 without control characters other than tabs.
+// its `end` line, or one second after its last line (or the end of its last ramp).
+// Lines end with LF, CR LF or a lone CR; the text is UTF-8 without control
+// characters other than tabs.
 
 #include <QString>
 #include <QVector>

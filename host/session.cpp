@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QJSValue>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -15,15 +16,11 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QScreen>
-#include <QSocketNotifier>
 #include <QTouchEvent>
 
 #include <algorithm>
-#include <csignal>
 #include <cstdio>
 #include <limits>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include "output.h"
 
@@ -32,7 +29,8 @@ namespace host {
 namespace v = sim::vehicle;
 
 namespace {
-QVariantList toList(const std::array<uint8_t, v::kClimateItems>& a) {
+// Bytes are levels and states: numbers, not characters.
+template <size_t N> QVariantList toList(const std::array<uint8_t, N>& a) {
     QVariantList l;
     for (uint8_t b : a)
         l << int(b);
@@ -80,33 +78,6 @@ QQuickItem* topItemAt(QQuickItem* item, const QPointF& scenePos) {
 
 void errorLine(const QString& message) {
     std::fprintf(stderr, "hmi-host: %s\n", message.toUtf8().constData());
-}
-
-// SIGINT and SIGTERM end the session as closing the window does, so that the
-// recording and the state dump are still written. A second one kills as usual.
-int g_signalPipe[2] = {-1, -1};
-
-void onStopSignal(int) {
-    const char byte = 1;
-    const ssize_t ignored = ::write(g_signalPipe[1], &byte, 1);
-    (void)ignored;
-}
-
-void stopOnSignals() {
-    if (g_signalPipe[0] >= 0 ||
-        ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_signalPipe) != 0)
-        return;
-    auto* notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, qApp);
-    QObject::connect(notifier, &QSocketNotifier::activated, qApp, [notifier] {
-        notifier->setEnabled(false);
-        QCoreApplication::quit();
-    });
-    struct sigaction sa {};
-    sa.sa_handler = onStopSignal;
-    sigemptyset(&sa.sa_mask);
-    sa.sa_flags = SA_RESETHAND | SA_RESTART;
-    sigaction(SIGINT, &sa, nullptr);
-    sigaction(SIGTERM, &sa, nullptr);
 }
 } // namespace
 
@@ -161,11 +132,30 @@ QVariantMap VehicleModel::avmLayout() const {
 QString VehicleModel::command(const QString& line) {
     Command c;
     QString error;
-    if (!parseCommand(splitWords(line), &c, &error) || !m_session->execute(c, &error)) {
+    if (!parseCommand(splitWords(line), &c, &error)) {
         errorLine(QStringLiteral("panel: %1").arg(error));
         return error;
     }
-    return QString();
+    auto result = std::make_shared<QString>();
+    m_session->submit(c, m_session->console(), [result](bool ok, const QString& message) {
+        if (!ok) {
+            errorLine(QStringLiteral("panel: %1").arg(message));
+            *result = message;
+        }
+    });
+    return *result;
+}
+
+// --- the scenario's own answers --------------------------------------------------
+
+void ConsoleSource::output(const QString& line) {
+    std::printf("%s\n", line.toUtf8().constData());
+    std::fflush(stdout);
+}
+
+void ConsoleSource::setTrace(bool on) {
+    m_session->m_consoleTrace = on;
+    m_session->updateTracing();
 }
 
 void VehicleModel::scheduleChanged() {
@@ -186,17 +176,33 @@ void VehicleModel::scheduleChanged() {
 
 Session::Session(const Options& options, const Scenario& scenario)
     : m_options(options), m_scenario(scenario), m_vehicle(sim::Delivery::WorkerThread),
-      m_tracer(&m_vehicle, [this] { return elapsed(); }), m_model(this) {
+      m_tracer(&m_vehicle, [this] { return elapsed(); }), m_model(this), m_console(this) {
     m_context.vehicle = &m_vehicle;
     m_context.stage = this;
-    m_tracer.setEnabled(options.trace);
+    m_consoleTrace = options.trace;
+    m_tracer.setSink([this](const TraceEvent& e) { traceEvent(e); });
+    m_tracer.setRecordSink([this](const sim::Record& r) {
+        if (r.function == "core_rpc_send_command")
+            m_lastFrames[r.opcode] = r.bytes;
+    });
+    updateTracing();
+    // Every expect of the scenario has a row in the report, run or not.
+    for (const ScenarioEvent& e : m_scenario.events) {
+        if (e.command.kind != Command::Expect)
+            continue;
+        TestCaseResult r;
+        r.name = QStringLiteral("%1: expect %2").arg(e.line).arg(e.command.expect->text);
+        r.state = TestCaseResult::Skipped;
+        r.message = QStringLiteral("not reached");
+        m_scenarioResults[e.line] = r;
+    }
     m_playTimer.setSingleShot(true);
     m_playTimer.setTimerType(Qt::PreciseTimer);
     connect(&m_playTimer, &QTimer::timeout, this, &Session::runDue);
     m_drainTimer.setInterval(50);
     connect(&m_drainTimer, &QTimer::timeout, this, [this] {
         m_tracer.drain();
-        sim::clearLog(); // error lines are echoed already; keep the capture short
+        collectErrors();
     });
 }
 
@@ -210,7 +216,6 @@ qint64 Session::elapsed() const {
 }
 
 bool Session::open(QString* error) {
-    stopOnSignals();
     if (!m_options.screenshotDir.isEmpty() && !QDir().mkpath(m_options.screenshotDir)) {
         *error =
             QStringLiteral("cannot create the screenshot folder %1").arg(m_options.screenshotDir);
@@ -221,6 +226,10 @@ bool Session::open(QString* error) {
     QString why;
     if (!m_options.dumpState.isEmpty() && !canCreateOutput(m_options.dumpState, &why)) {
         *error = QStringLiteral("cannot write the state dump %1: %2").arg(m_options.dumpState, why);
+        return false;
+    }
+    if (!m_options.junit.isEmpty() && !canCreateOutput(m_options.junit, &why)) {
+        *error = QStringLiteral("cannot write the JUnit report %1: %2").arg(m_options.junit, why);
         return false;
     }
     if (!m_options.record.isEmpty()) {
@@ -259,6 +268,34 @@ void Session::record(const QString& line) {
 void Session::report(const ScenarioEvent& e, const QString& message) {
     errorLine(QStringLiteral("%1:%2: %3").arg(m_scenario.file).arg(e.line).arg(message));
     ++m_errors;
+    if (e.command.kind != Command::Expect) {
+        TestCaseResult r;
+        r.name = QStringLiteral("%1: %2").arg(e.line).arg(e.command.words.join(' '));
+        r.state = TestCaseResult::Error;
+        r.message = QStringLiteral("%1:%2: %3").arg(m_scenario.file).arg(e.line).arg(message);
+        m_scenarioResults[e.line] = r;
+    }
+    if (m_options.failFast && m_clock.isValid()) {
+        end();
+        emit quitRequested();
+    }
+}
+
+void Session::collectErrors() {
+    // The simulator keeps error lines until cleared (they are echoed already);
+    // they enter the event log here, before every look an expect takes.
+    const std::vector<sim::LogLine> lines = sim::logLines();
+    if (lines.empty())
+        return;
+    sim::clearLog();
+    for (const sim::LogLine& l : lines) {
+        if (!l.error)
+            continue;
+        QString text = QString::fromStdString(l.text);
+        while (text.endsWith('\n'))
+            text.chop(1);
+        m_events.addError(text);
+    }
 }
 
 void Session::boot() {
@@ -271,14 +308,15 @@ void Session::boot() {
         Command c;
         QString error;
         if (parseCommand({QStringLiteral("attach"), name, QStringLiteral("fail")}, &c, &error))
-            execute(c, &error);
+            execute(c, &m_console, &error);
     }
     // Vehicle lines at time 0 describe the vehicle the plug-in will find.
     QVector<ScenarioEvent> later;
     for (const ScenarioEvent& e : m_scenario.events) {
-        if (e.atMs == 0 && e.command.kind != Command::Host) {
+        if (e.atMs == 0 &&
+            (e.command.kind == Command::Vehicle || e.command.kind == Command::Boot)) {
             QString error;
-            if (!execute(e.command, &error))
+            if (!execute(e.command, &m_console, &error))
                 report(e, error);
         } else {
             later.push_back(e);
@@ -287,9 +325,20 @@ void Session::boot() {
     m_scenario.events = later;
 }
 
-void Session::started(QObject* controller) {
+bool Session::started(QObject* controller, QString* error) {
     m_controller = controller;
     m_context.started = true;
+    m_events.watch(controller);
+    for (const ScenarioEvent& e : m_scenario.events) {
+        if (e.command.kind != Command::Expect)
+            continue;
+        const QString unknown = e.command.expect->unknownName(*this);
+        if (!unknown.isEmpty()) {
+            *error = QStringLiteral("%1:%2: %3").arg(m_scenario.file).arg(e.line).arg(unknown);
+            return false;
+        }
+    }
+    return true;
 }
 
 bool Session::attachWindow(QObject* root, QString* error) {
@@ -311,20 +360,61 @@ void Session::setDisplay(QQuickItem* display) {
 void Session::play() {
     m_clock.start();
     m_drainTimer.start();
-    if (m_options.scenario.isEmpty() && !m_options.offscreen)
-        return; // an open-ended session at the window
+    // An open-ended session at the window, or one driven over the control socket.
+    if (m_options.scenario.isEmpty() && (!m_options.offscreen || !m_options.control.isEmpty()))
+        return;
     runDue();
 }
 
-void Session::runDue() {
-    while (m_next < m_scenario.events.size() && m_scenario.events[m_next].atMs <= elapsed()) {
-        const ScenarioEvent& e = m_scenario.events[m_next++];
-        QString error;
-        if (!execute(e.command, &error))
-            report(e, error);
-        if (m_ended)
-            return;
+void Session::runEvent(const ScenarioEvent& e) {
+    switch (e.command.kind) {
+    case Command::Expect: {
+        m_waiting = true;
+        const int line = e.line;
+        const qint64 started = elapsed();
+        m_scenarioTask =
+            submit(e.command, &m_console, [this, e, line, started](bool ok, const QString& msg) {
+                TestCaseResult& r = m_scenarioResults[line];
+                r.state = ok ? TestCaseResult::Passed : TestCaseResult::Failed;
+                r.message =
+                    ok ? QString()
+                       : QStringLiteral("%1:%2: %3").arg(m_scenario.file).arg(line).arg(msg);
+                r.seconds = (elapsed() - started) / 1000.0;
+                if (!ok)
+                    report(e, msg);
+                m_waiting = false;
+                if (!m_inRunDue && !m_ended)
+                    QMetaObject::invokeMethod(this, &Session::runDue, Qt::QueuedConnection);
+            });
+        break;
     }
+    case Command::Generator: {
+        // A ramp runs beside the lines after it.
+        Task* ramp = submit(e.command, &m_console, [this, e](bool ok, const QString& msg) {
+            if (!ok)
+                report(e, msg);
+        });
+        m_ramps.removeAll(QPointer<Task>());
+        m_ramps.append(ramp);
+        break;
+    }
+    default: {
+        QString error;
+        if (!execute(e.command, &m_console, &error))
+            report(e, error);
+        break;
+    }
+    }
+}
+
+void Session::runDue() {
+    m_inRunDue = true;
+    while (!m_ended && !m_waiting && m_next < m_scenario.events.size() &&
+           m_scenario.events[m_next].atMs <= elapsed())
+        runEvent(m_scenario.events[m_next++]);
+    m_inRunDue = false;
+    if (m_ended || m_waiting)
+        return;
     const qint64 due =
         m_next < m_scenario.events.size() ? m_scenario.events[m_next].atMs : m_scenario.endMs;
     if (m_next >= m_scenario.events.size() && elapsed() >= m_scenario.endMs) {
@@ -336,15 +426,87 @@ void Session::runDue() {
         static_cast<int>(qBound<qint64>(0, due - elapsed(), std::numeric_limits<int>::max())));
 }
 
-bool Session::execute(const Command& c, QString* error) {
+Task* Session::submit(const Command& c, Source* source, Done done) {
+    if (c.kind == Command::Expect) {
+        const std::shared_ptr<const Expectation> e = c.expect;
+        auto check = [this, e, source](QString* got, bool* settled) {
+            m_tracer.drain();
+            collectErrors();
+            return e->check(*this, source->mark, got, settled);
+        };
+        auto settle = [this, e, source, done](bool ok, const QString& got) {
+            source->settledAt = m_events.now();
+            source->settledSinceMark = true;
+            done(ok, ok ? QString() : e->failure(got));
+        };
+        QString got;
+        bool settled = false;
+        const bool holds = check(&got, &settled);
+        if (holds || settled || e->withinMs == 0) {
+            settle(holds, got);
+            return nullptr;
+        }
+        // A get... query may read from the vehicle; look less often.
+        const bool query = e->what == Expectation::Value && e->name.startsWith("get");
+        return new ExpectWaiter(this, check, e->withinMs, settle,
+                                query ? 10 * ExpectWaiter::kPollMs : ExpectWaiter::kPollMs);
+    }
+    if (source->settledSinceMark) {
+        source->mark = source->settledAt;
+        source->settledSinceMark = false;
+    }
+    if (c.kind == Command::Generator) {
+        auto step = [this, source](const Command& s, QString* error) {
+            return execute(s, source, error);
+        };
+        return new RampRunner(this, c.steps, step, done);
+    }
+    QString error;
+    const bool ok = execute(c, source, &error);
+    done(ok, error);
+    return nullptr;
+}
+
+bool Session::execute(const Command& c, Source* source, QString* error) {
+    if (!c.run) {
+        *error = QStringLiteral("'%1' takes time and cannot run here").arg(c.words.value(0));
+        return false;
+    }
     m_tracer.drain();
-    if (!c.run(m_context, error))
+    Context context = m_context;
+    context.source = source;
+    if (!c.run(context, error))
         return false;
     const QString name = c.words[0].toLower();
-    // Pointer input is recorded where it reaches the window, `end` when the session ends.
-    if (c.kind != Command::Host || name == "show" || name == "screenshot")
+    // Pointer input is recorded where it reaches the window, `end` when the
+    // session ends; answers and checks are not events.
+    if (c.kind == Command::Vehicle || c.kind == Command::Boot || name == "show" ||
+        name == "screenshot")
         record(c.words.join(' '));
     return true;
+}
+
+void Session::addControlResult(const TestCaseResult& result) {
+    m_controlResults.append(result);
+}
+
+void Session::traceSubscribers(int delta) {
+    m_traceSubscribers += delta;
+    updateTracing();
+}
+
+void Session::updateTracing() {
+    m_tracer.setEnabled(m_consoleTrace || m_traceSubscribers > 0);
+}
+
+void Session::traceEvent(const TraceEvent& e) {
+    const QString line = m_options.traceFormat == TraceFormat::Json ? traceJson(e) : traceText(e);
+    if (m_consoleTrace) {
+        std::printf("%s\n", line.toUtf8().constData());
+        std::fflush(stdout);
+    }
+    if (m_traceSubscribers > 0)
+        emit traced(line);
 }
 
 // --- stage ----------------------------------------------------------------------------
@@ -478,11 +640,83 @@ void Session::end() {
         return;
     m_ended = true;
     m_playTimer.stop();
+    // What the scenario started ends with it.
+    if (m_scenarioTask != nullptr)
+        m_scenarioTask->cancel();
+    for (const QPointer<Task>& ramp : m_ramps)
+        if (ramp != nullptr)
+            ramp->cancel();
+    m_ramps.clear();
     if (!m_options.scenario.isEmpty())
         std::printf("scenario %s finished after %s s\n", m_options.scenario.toUtf8().constData(),
                     formatTime(elapsed()).toUtf8().constData());
     std::fflush(stdout);
     emit scenarioEnded();
+}
+
+void Session::quit() {
+    end();
+    emit quitRequested();
+}
+
+QByteArray Session::dump() {
+    m_tracer.drain();
+    return QJsonDocument(QJsonObject::fromVariantMap(dumpState())).toJson(QJsonDocument::Compact);
+}
+
+// --- what expectations read -------------------------------------------------------------
+
+bool Session::controllerValue(const QString& name, QVariant* value) {
+    if (m_controller == nullptr)
+        return false;
+    const QMetaObject* mo = m_controller->metaObject();
+    const QByteArray latin = name.toLatin1();
+    const int p = mo->indexOfProperty(latin.constData());
+    if (p >= 0) {
+        *value = mo->property(p).read(m_controller);
+        return true;
+    }
+    if (!name.startsWith(QLatin1String("get")))
+        return false;
+    for (int i = mo->methodOffset(); i < mo->methodCount(); ++i) {
+        const QMetaMethod m = mo->method(i);
+        if (m.methodType() != QMetaMethod::Method || m.parameterCount() != 0 ||
+            m.returnType() == QMetaType::Void || m.name() != latin)
+            continue;
+        QVariant result(m.returnType(), nullptr);
+        if (!m.invoke(m_controller, Qt::DirectConnection,
+                      QGenericReturnArgument(m.typeName(), result.data())))
+            return false;
+        *value = result;
+        return true;
+    }
+    return false;
+}
+
+bool Session::controllerSignal(const QString& name) {
+    return m_events.hasSignal(name);
+}
+
+QVariantMap Session::vehicleState() {
+    return m_model.state();
+}
+
+bool Session::lastFrame(unsigned opcode, std::vector<uint8_t>* bytes) {
+    const auto it = m_lastFrames.find(opcode);
+    if (it == m_lastFrames.end())
+        return false;
+    *bytes = it->second;
+    return true;
+}
+
+QString Session::screen() {
+    if (m_display == nullptr)
+        return QStringLiteral("no screens loaded");
+    return QQmlProperty::read(m_display, QStringLiteral("screen")).toString();
+}
+
+const EventLog& Session::events() {
+    return m_events;
 }
 
 // --- vehicle listener ------------------------------------------------------------------
@@ -594,6 +828,28 @@ QVariantMap Session::dumpState() {
     return out;
 }
 
+QVector<TestSuiteResult> Session::junitSuites() const {
+    QVector<TestSuiteResult> suites;
+    const double seconds = elapsed() / 1000.0;
+    if (!m_options.scenario.isEmpty()) {
+        TestSuiteResult s;
+        s.name = QFileInfo(m_options.scenario).completeBaseName();
+        s.file = m_options.scenario;
+        s.seconds = seconds;
+        for (const auto& entry : m_scenarioResults)
+            s.cases << entry.second;
+        suites << s;
+    }
+    if (!m_controlResults.isEmpty()) {
+        TestSuiteResult s;
+        s.name = QStringLiteral("control");
+        s.seconds = seconds;
+        s.cases = m_controlResults;
+        suites << s;
+    }
+    return suites;
+}
+
 int Session::finish() {
     if (m_window != nullptr)
         m_window->removeEventFilter(this);
@@ -606,6 +862,8 @@ int Session::finish() {
     if (m_recordFile != nullptr && !closeOutput(*m_recordFile, &why))
         writeFailed(QStringLiteral("recording"), m_options.record, why);
     m_recordFile.reset();
+    if (!m_options.junit.isEmpty() && !saveWhole(m_options.junit, junitXml(junitSuites()), &why))
+        writeFailed(QStringLiteral("JUnit report"), m_options.junit, why);
     if (!m_options.dumpState.isEmpty() &&
         !saveWhole(m_options.dumpState,
                    QJsonDocument(QJsonObject::fromVariantMap(dumpState())).toJson(), &why))

@@ -13,10 +13,16 @@
 #include <QVariantMap>
 
 #include <functional>
+#include <map>
 #include <memory>
 
 #include "commands.h"
+#include "event_log.h"
+#include "expect.h"
+#include "junit.h"
+#include "options.h"
 #include "scenario.h"
+#include "tasks.h"
 #include "trace.h"
 #include "vehicle.h"
 
@@ -28,21 +34,6 @@ namespace host {
 // Exit codes of a session whose output files failed (sysexits.h values).
 constexpr int kExitCannotCreate = 73; // an output file or folder cannot be made at start
 constexpr int kExitWriteFailed = 74;  // an output could not be written whole
-
-struct Options {
-    QString plugin;
-    QString scenario;
-    QString record;
-    QString screenshotDir;
-    QString dumpState;
-    QStringList failAttach;
-    QString qmlDir;    // screens from this folder instead of the built-in ones
-    QString exportQml; // copy the built-in screens into this folder and exit
-    bool trace = false;
-    bool offscreen = false;
-    bool exitAtEnd = false;
-    bool log = false;
-};
 
 class Session;
 
@@ -69,7 +60,18 @@ private:
     bool m_pending = false;
 };
 
-class Session : public QObject, public Stage, public sim::vehicle::Listener {
+// Where the scenario's own answers go: stdout.
+class ConsoleSource : public Source {
+public:
+    explicit ConsoleSource(Session* session) : m_session(session) {}
+    void output(const QString& line) override;
+    void setTrace(bool on) override;
+
+private:
+    Session* m_session;
+};
+
+class Session : public QObject, public Stage, public Probe, public sim::vehicle::Listener {
     Q_OBJECT
 public:
     Session(const Options& options, const Scenario& scenario);
@@ -78,7 +80,9 @@ public:
     bool open(QString* error);
     // Sets the vehicle up as the head unit finds it; before the plug-in loads.
     void boot();
-    void started(QObject* controller);
+    // False with "FILE:LINE: message" when an expect names something the
+    // running controller or vehicle does not have.
+    bool started(QObject* controller, QString* error);
     bool attachWindow(QObject* root, QString* error);
     // The root item of the screens, again after each reload.
     void setDisplay(QQuickItem* display);
@@ -92,32 +96,63 @@ public:
     sim::vehicle::Vehicle& vehicle() { return m_vehicle; }
     qint64 elapsed() const;
 
-    // The one way commands run, whoever gives them.
-    bool execute(const Command& command, QString* error);
+    // The one way commands run, whoever gives them. done is called when the
+    // command is settled: at once, or for expect and ramp on the event loop.
+    // Returns the task still running (deleting it cancels it), or nullptr.
+    Task* submit(const Command& command, Source* source, Done done);
+    // Runs a command that settles at once (not expect or ramp).
+    bool execute(const Command& command, Source* source, QString* error);
+
+    // Subscribers of formatted trace lines (the traced signal) come and go.
+    void traceSubscribers(int delta);
+    bool hasFailed() const { return m_errors > 0; }
+    ConsoleSource* console() { return &m_console; }
 
     // Stage
     bool show(const QString& screen, QString* error) override;
     bool pointer(Pointer kind, const QString& target, const QPointF* pos, QString* error) override;
     bool screenshot(const QString& name, bool displayOnly, QString* error) override;
     void end() override;
+    void quit() override;
+    QByteArray dump() override;
+
+    // Probe
+    bool controllerValue(const QString& name, QVariant* value) override;
+    bool controllerSignal(const QString& name) override;
+    QVariantMap vehicleState() override;
+    bool lastFrame(unsigned opcode, std::vector<uint8_t>* bytes) override;
+    QString screen() override;
+    const EventLog& events() override;
 
     // Vehicle listener
     void notifying(const sim::vehicle::Notification& n) override;
     void answered(uint16_t opcode, const std::vector<uint8_t>& reply, int result) override;
     void changed() override;
 
+    // An expect given over the control socket, for the JUnit report.
+    void addControlResult(const TestCaseResult& result);
+
 signals:
     void scenarioEnded();
+    // quit, a fatal failure with --fail-fast, or the scenario's end offscreen.
+    void quitRequested();
+    // One trace line in the chosen format, for subscribers.
+    void traced(const QString& line);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void runDue();
+    void runEvent(const ScenarioEvent& e);
     void record(const QString& line);
     bool writeRecording(const QByteArray& bytes);
     void writeFailed(const QString& what, const QString& path, const QString& why);
     void report(const ScenarioEvent& e, const QString& message);
+    void collectErrors();
+    void updateTracing();
+    void traceEvent(const TraceEvent& e);
+    QVector<TestSuiteResult> junitSuites() const;
     void sendMouse(int type, const QPointF& scenePos);
     QImage grab();
     QVariantMap dumpState();
@@ -141,6 +176,19 @@ private:
     bool m_tracking = false;       // a recorded press on the display is down
     int m_errors = 0;
     std::function<QVariantMap()> m_screensState;
+    ConsoleSource m_console;
+    EventLog m_events;
+    std::map<unsigned, std::vector<uint8_t>> m_lastFrames;
+    bool m_consoleTrace = false;
+    int m_traceSubscribers = 0;
+    bool m_waiting = false; // the scenario waits for an expect
+    bool m_inRunDue = false;
+    QPointer<Task> m_scenarioTask;
+    QVector<QPointer<Task>> m_ramps;
+    // JUnit: results by suite; scenario lines are keyed by line number.
+    std::map<int, TestCaseResult> m_scenarioResults;
+    QVector<TestCaseResult> m_controlResults;
+    friend class ConsoleSource;
     bool m_writeFailed = false; // an output file was not written
 };
 

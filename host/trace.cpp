@@ -1,5 +1,8 @@
 #include "trace.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QStringList>
 
 namespace host {
@@ -166,108 +169,161 @@ QString describeCommand(unsigned opcode, const std::vector<uint8_t>& p) {
     return QString();
 }
 
-QString describeNotification(const v::Notification& n) {
+namespace {
+TraceEvent event(sim::Service service, bool outbound, const QString& kind, int opcode,
+                 const QString& meaning, const QString& text) {
+    TraceEvent e;
+    e.service = service;
+    e.outbound = outbound;
+    e.kind = kind;
+    e.opcode = opcode;
+    e.meaning = meaning;
+    e.text = text;
+    return e;
+}
+
+void setBytes(TraceEvent* e, const std::vector<uint8_t>& bytes) {
+    e->hasBytes = true;
+    e->bytes = bytes;
+}
+} // namespace
+
+TraceEvent describeNotification(const v::Notification& n) {
+    const int code = static_cast<int>(n.code);
     switch (n.service) {
     case sim::Service::CoreRpc: {
-        QString text = QStringLiteral("< notify  %1").arg(opcodeText(n.code));
+        const QString text = QStringLiteral("< notify  %1").arg(opcodeText(n.code));
+        QString meaning = opcodeMeaning(n.code);
+        if (meaning.isEmpty())
+            meaning = QStringLiteral("unknown opcode");
         const uint8_t b0 = n.payload.empty() ? 0 : n.payload[0];
+        QString detail;
         switch (n.code) {
         case 1953:
-            return text + QStringLiteral(": %1").arg(b0 ? "on" : "off");
+            detail = QStringLiteral(": %1").arg(b0 ? "on" : "off");
+            break;
         case 2336:
-            return text + QStringLiteral(": view %1").arg(b0);
+            detail = QStringLiteral(": view %1").arg(b0);
+            break;
         case 1576:
-            return text + QStringLiteral(": kind %1").arg(b0);
-        case 1884:
-        case 1841:
-            return text;
+            detail = QStringLiteral(": kind %1").arg(b0);
+            break;
         default:
-            return n.payload.empty() ? text : text + " [" + hexBytes(n.payload) + "]";
+            break;
         }
+        TraceEvent e = event(n.service, false, QStringLiteral("notify"), code, meaning + detail,
+                             text + detail);
+        setBytes(&e, n.payload);
+        if (detail.isEmpty() && n.code != 1884 && n.code != 1841 && !n.payload.empty())
+            e.text += " [" + hexBytes(n.payload) + "]";
+        return e;
     }
-    case sim::Service::Video:
-        return QStringLiteral("< notify  kind %1 reverse status %2 (%3)")
-            .arg(n.code)
-            .arg(n.value)
-            .arg(reverseMeaning(n.value));
+    case sim::Service::Video: {
+        const QString meaning =
+            QStringLiteral("reverse status %1 (%2)").arg(n.value).arg(reverseMeaning(n.value));
+        return event(n.service, false, QStringLiteral("notify"), code, meaning,
+                     QStringLiteral("< notify  kind %1 %2").arg(n.code).arg(meaning));
+    }
     case sim::Service::Common: {
         const QString what =
             n.code == APP_COMM_ID_CLAMP_POWER ? clampMeaning(n.value) : connMeaning(n.value);
-        return QStringLiteral("< notify  %1 %2 = %3 (%4)")
-            .arg(n.code)
-            .arg(settingsIdMeaning(n.code))
-            .arg(n.value)
-            .arg(what);
+        const QString meaning =
+            QStringLiteral("%1 = %2 (%3)").arg(settingsIdMeaning(n.code)).arg(n.value).arg(what);
+        return event(n.service, false, QStringLiteral("notify"), code, meaning,
+                     QStringLiteral("< notify  %1 %2").arg(n.code).arg(meaning));
     }
     case sim::Service::Host:
         break;
     }
-    return QString();
+    return event(n.service, false, QStringLiteral("notify"), code, QString(), QString());
 }
 
-QString describeRecord(const sim::Record& r, const v::State& s, const std::vector<uint8_t>* reply,
-                       int result) {
+TraceEvent describeRecord(const sim::Record& r, const v::State& s,
+                          const std::vector<uint8_t>* reply, int result) {
     const QString f = QString::fromStdString(r.function);
     const QString ok = r.value == 0 ? QStringLiteral("ok") : QStringLiteral("failed");
+    const int opcode = static_cast<int>(r.opcode);
     if (f == "core_rpc_get_info") {
-        QString text = QStringLiteral("> read    %1").arg(opcodeText(r.opcode));
+        QString meaning = opcodeMeaning(r.opcode);
+        if (meaning.isEmpty())
+            meaning = QStringLiteral("unknown opcode");
+        TraceEvent e = event(r.service, true, QStringLiteral("read"), opcode, meaning,
+                             QStringLiteral("> read    %1").arg(opcodeText(r.opcode)));
         if (reply == nullptr)
-            return text;
-        if (result != 0)
-            return text + QStringLiteral(" -> no answer (%1)").arg(result);
-        return text + QStringLiteral(" -> [%1]").arg(hexBytes(*reply));
+            return e;
+        if (result != 0) {
+            e.meaning += QStringLiteral(": no answer (%1)").arg(result);
+            e.text += QStringLiteral(" -> no answer (%1)").arg(result);
+            return e;
+        }
+        setBytes(&e, *reply);
+        e.text += QStringLiteral(" -> [%1]").arg(hexBytes(*reply));
+        return e;
     }
     if (f == "core_rpc_send_command") {
+        QString meaning = opcodeMeaning(r.opcode);
+        if (meaning.isEmpty())
+            meaning = QStringLiteral("unknown opcode");
         QString text = QStringLiteral("> command %1").arg(opcodeText(r.opcode));
         const QString what = describeCommand(r.opcode, r.bytes);
-        if (!what.isEmpty())
+        if (!what.isEmpty()) {
             text += ": " + what;
-        return text + " [" + hexBytes(r.bytes) + "]";
+            meaning += ": " + what;
+        }
+        TraceEvent e = event(r.service, true, QStringLiteral("command"), opcode, meaning,
+                             text + " [" + hexBytes(r.bytes) + "]");
+        setBytes(&e, r.bytes);
+        return e;
     }
+    auto simple = [&](const QString& kind, int code, const QString& meaning, const QString& text) {
+        return event(r.service, true, kind, code, meaning, text);
+    };
     if (f == "core_rpc_attach" || f == "app_v4l_attach" || f == "app_common_attach")
-        return QStringLiteral("> attach (%1)").arg(ok);
+        return simple(QStringLiteral("attach"), -1, ok, QStringLiteral("> attach (%1)").arg(ok));
     if (f == "core_rpc_reg_callback_signal" || f == "app_v4l_register_callback")
-        return QStringLiteral("> register notification callback");
+        return simple(QStringLiteral("register"), -1, QStringLiteral("notification callback"),
+                      QStringLiteral("> register notification callback"));
     if (f == "app_common_register_callback")
-        return QStringLiteral("> register callback %1 %2")
-            .arg(r.opcode)
-            .arg(settingsIdMeaning(r.opcode));
+        return simple(QStringLiteral("register"), opcode,
+                      QStringLiteral("callback %1").arg(settingsIdMeaning(r.opcode)),
+                      QStringLiteral("> register callback %1 %2")
+                          .arg(r.opcode)
+                          .arg(settingsIdMeaning(r.opcode)));
     if (f == "app_v4l_get_reverse_status") {
         const int status = !s.reverse ? 0 : s.cameraSignal ? 1 : 2;
-        return QStringLiteral("> read    reverse status -> %1 (%2)")
-            .arg(status)
-            .arg(reverseMeaning(status));
+        const QString meaning =
+            QStringLiteral("reverse status -> %1 (%2)").arg(status).arg(reverseMeaning(status));
+        return simple(QStringLiteral("read"), -1, meaning, QStringLiteral("> read    ") + meaning);
     }
     if (f == "app_v4l_set_hmi_status")
-        return QStringLiteral("> set HMI status %1").arg(r.value);
-    if (f == "app_common_get_bsw_pdc_conn_sts")
-        return QStringLiteral(
-                   "> read    connection states -> bsw %1, front %2, rear %3, high front %4, "
-                   "high rear %5")
-            .arg(s.connection[v::kBsw1])
-            .arg(s.connection[v::kPdcFront])
-            .arg(s.connection[v::kPdcRear])
-            .arg(s.connection[v::kHighPdcFront])
-            .arg(s.connection[v::kHighPdcRear]);
-    if (f == "app_common_get_bsw_sys_info")
-        return QStringLiteral("> read    BSW system info -> %1").arg(s.bswSysInfo);
+        return simple(QStringLiteral("set"), -1, QStringLiteral("HMI status %1").arg(r.value),
+                      QStringLiteral("> set HMI status %1").arg(r.value));
+    if (f == "app_common_get_bsw_pdc_conn_sts") {
+        const QString meaning =
+            QStringLiteral("connection states -> bsw %1, front %2, rear %3, high front %4, "
+                           "high rear %5")
+                .arg(s.connection[v::kBsw1])
+                .arg(s.connection[v::kPdcFront])
+                .arg(s.connection[v::kPdcRear])
+                .arg(s.connection[v::kHighPdcFront])
+                .arg(s.connection[v::kHighPdcRear]);
+        return simple(QStringLiteral("read"), -1, meaning, QStringLiteral("> read    ") + meaning);
+    }
+    if (f == "app_common_get_bsw_sys_info") {
+        const QString meaning = QStringLiteral("BSW system info -> %1").arg(s.bswSysInfo);
+        return simple(QStringLiteral("read"), -1, meaning, QStringLiteral("> read    ") + meaning);
+    }
     if (f == "app_common_set_pdc_state")
-        return QStringLiteral("> set PDC state %1").arg(r.value);
+        return simple(QStringLiteral("set"), -1, QStringLiteral("PDC state %1").arg(r.value),
+                      QStringLiteral("> set PDC state %1").arg(r.value));
     if (f == "app_common_set_abox_setting_status")
-        return QStringLiteral("> set A-box status, start mute %1").arg(r.value);
+        return simple(QStringLiteral("set"), -1,
+                      QStringLiteral("A-box status, start mute %1").arg(r.value),
+                      QStringLiteral("> set A-box status, start mute %1").arg(r.value));
     if (f == "connectionACCtrl")
-        return QStringLiteral("> connect to the message transfer");
-    return QStringLiteral("> %1").arg(f);
-}
-
-Tracer::Tracer(const v::Vehicle* vehicle, std::function<qint64()> clock)
-    : m_vehicle(vehicle), m_clock(std::move(clock)) {}
-
-void Tracer::print(const QString& line) {
-    const qint64 ms = m_clock();
-    std::fprintf(m_out, "%6lld.%03lld %s\n", static_cast<long long>(ms / 1000),
-                 static_cast<long long>(ms % 1000), line.toUtf8().constData());
-    std::fflush(m_out);
+        return simple(QStringLiteral("connect"), -1, QStringLiteral("message transfer"),
+                      QStringLiteral("> connect to the message transfer"));
+    return simple(QStringLiteral("call"), -1, f, QStringLiteral("> %1").arg(f));
 }
 
 namespace {
@@ -286,6 +342,47 @@ const char* serviceName(sim::Service s) {
 }
 } // namespace
 
+QString traceText(const TraceEvent& e) {
+    return QString::asprintf("%6lld.%03lld ", static_cast<long long>(e.ms / 1000),
+                             static_cast<long long>(e.ms % 1000)) +
+           QLatin1String(serviceName(e.service)) + ' ' + e.text;
+}
+
+QString traceJson(const TraceEvent& e) {
+    QJsonObject o;
+    o.insert(QStringLiteral("time"), e.ms / 1000.0);
+    o.insert(QStringLiteral("service"), QString::fromLatin1(serviceName(e.service)).trimmed());
+    o.insert(QStringLiteral("direction"),
+             e.outbound ? QStringLiteral("out") : QStringLiteral("in"));
+    o.insert(QStringLiteral("kind"), e.kind);
+    o.insert(QStringLiteral("opcode"), e.opcode < 0 ? QJsonValue() : QJsonValue(e.opcode));
+    o.insert(QStringLiteral("meaning"), e.meaning);
+    if (e.hasBytes) {
+        QJsonArray bytes;
+        for (uint8_t b : e.bytes)
+            bytes.append(int(b));
+        o.insert(QStringLiteral("bytes"), bytes);
+    } else {
+        o.insert(QStringLiteral("bytes"), QJsonValue());
+    }
+    return QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));
+}
+
+Tracer::Tracer(const v::Vehicle* vehicle, std::function<qint64()> clock)
+    : m_vehicle(vehicle), m_clock(std::move(clock)) {}
+
+void Tracer::emitEvent(TraceEvent e) {
+    e.ms = m_clock();
+    if (m_sink)
+        m_sink(e);
+}
+
+void Tracer::take(const std::vector<sim::Record>& records) {
+    if (m_recordSink)
+        for (const sim::Record& r : records)
+            m_recordSink(r);
+}
+
 void Tracer::drain() {
     // Only the host's main thread calls the services, so nothing lands between
     // the copy and the clear.
@@ -293,17 +390,18 @@ void Tracer::drain() {
     if (records.empty())
         return;
     sim::clearRecords();
+    take(records);
     if (!m_enabled)
         return;
     const v::State s = m_vehicle->state();
     for (const sim::Record& r : records)
-        print(QStringLiteral("%1 %2").arg(QLatin1String(serviceName(r.service)),
-                                          describeRecord(r, s)));
+        emitEvent(describeRecord(r, s));
 }
 
 void Tracer::answered(uint16_t opcode, const std::vector<uint8_t>& reply, int result) {
     std::vector<sim::Record> records = sim::records();
     sim::clearRecords();
+    take(records);
     if (!m_enabled)
         return;
     const v::State s = m_vehicle->state();
@@ -312,9 +410,7 @@ void Tracer::answered(uint16_t opcode, const std::vector<uint8_t>& reply, int re
         // The read being answered is the last call recorded.
         const bool answering =
             i + 1 == records.size() && r.function == "core_rpc_get_info" && r.opcode == opcode;
-        print(QStringLiteral("%1 %2").arg(
-            QLatin1String(serviceName(r.service)),
-            describeRecord(r, s, answering ? &reply : nullptr, result)));
+        emitEvent(describeRecord(r, s, answering ? &reply : nullptr, result));
     }
 }
 
@@ -336,9 +432,12 @@ void Tracer::notifying(const v::Notification& n) {
     case sim::Service::Host:
         break;
     }
-    print(QStringLiteral("%1 %2%3").arg(
-        QLatin1String(serviceName(n.service)), describeNotification(n),
-        listened ? QString() : QStringLiteral(" (no callback, dropped)")));
+    TraceEvent e = describeNotification(n);
+    if (!listened) {
+        e.text += QStringLiteral(" (no callback, dropped)");
+        e.meaning += QStringLiteral(" (no callback, dropped)");
+    }
+    emitEvent(e);
 }
 
 } // namespace host

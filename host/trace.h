@@ -7,7 +7,6 @@
 
 #include <QString>
 
-#include <cstdio>
 #include <functional>
 #include <vector>
 
@@ -24,20 +23,45 @@ QString settingsIdMeaning(unsigned id);
 QString hexBytes(const std::vector<uint8_t>& bytes);
 // Readable form of a command payload, e.g. "AC=2" for a climate command.
 QString describeCommand(unsigned opcode, const std::vector<uint8_t>& payload);
-QString describeNotification(const sim::vehicle::Notification& n);
 
-// One trace line for a recorded call; `reply` and `result` belong to a core RPC
+// One crossing of the platform boundary, as text and as fields for tools.
+struct TraceEvent {
+    qint64 ms = 0;
+    sim::Service service = sim::Service::CoreRpc;
+    bool outbound = true; // from the plug-in ('>'), or to it ('<')
+    QString kind;         // command, read, notify, attach, register, set, connect, call
+    int opcode = -1;      // opcode, video kind or settings callback id; -1 for none
+    QString meaning;      // what it means, without the opcode
+    bool hasBytes = false;
+    std::vector<uint8_t> bytes; // payload, or the reply of a read
+    QString text;               // the text trace's line after the service name
+};
+
+TraceEvent describeNotification(const sim::vehicle::Notification& n);
+
+// One trace event for a recorded call; `reply` and `result` belong to a core RPC
 // read when known.
-QString describeRecord(const sim::Record& r, const sim::vehicle::State& vehicle,
-                       const std::vector<uint8_t>* reply = nullptr, int result = 0);
+TraceEvent describeRecord(const sim::Record& r, const sim::vehicle::State& vehicle,
+                          const std::vector<uint8_t>* reply = nullptr, int result = 0);
+
+// "     0.502 core   > command 1882 ..."
+QString traceText(const TraceEvent& e);
+// {"time":0.502,"service":"core","direction":"out","kind":"command",...}
+QString traceJson(const TraceEvent& e);
 
 class Tracer {
 public:
+    using Sink = std::function<void(const TraceEvent&)>;
     Tracer(const sim::vehicle::Vehicle* vehicle, std::function<qint64()> clock);
 
+    // Events are only described while enabled; every record reaches the
+    // record sink whether enabled or not.
     void setEnabled(bool on) { m_enabled = on; }
     bool enabled() const { return m_enabled; }
-    void setOutput(FILE* out) { m_out = out; }
+    void setSink(Sink sink) { m_sink = std::move(sink); }
+    void setRecordSink(std::function<void(const sim::Record&)> sink) {
+        m_recordSink = std::move(sink);
+    }
 
     // Takes the simulator's records, printing them when tracing. Keeps the
     // record list short also when nobody traces.
@@ -46,12 +70,14 @@ public:
     void notifying(const sim::vehicle::Notification& n);
 
 private:
-    void print(const QString& line);
+    void emitEvent(TraceEvent e);
+    void take(const std::vector<sim::Record>& records);
 
     const sim::vehicle::Vehicle* m_vehicle;
     std::function<qint64()> m_clock;
     bool m_enabled = false;
-    FILE* m_out = stdout;
+    Sink m_sink;
+    std::function<void(const sim::Record&)> m_recordSink;
 };
 
 } // namespace host

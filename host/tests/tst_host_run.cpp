@@ -374,7 +374,13 @@ void tst_HostRun::failedAttach() {
     // aid that reverse wakes still comes up.
     QTemporaryDir dir;
     const Run r = play("reverse-camera", dir, {"--fail-attach", "video"});
-    QVERIFY2(r.exitCode == 0, qPrintable(r.errLines.join('\n')));
+    // The scenario's camera expectations fail, and say so.
+    QCOMPARE(r.exitCode, 1);
+    QVERIFY2(!r.errLines
+                  .filter(QRegularExpression("reverse-camera.scn:\\d+: expected screen "
+                                             "camera within 1 s, got parking$"))
+                  .isEmpty(),
+             qPrintable(r.errLines.join('\n')));
     QVERIFY2(r.errLines.contains("[HMI][LOG_ERR] CACLib::registerCallBack(),m_app_v4l = 0"),
              qPrintable(r.errLines.join('\n')));
     QCOMPARE(r.state.value("controller").toObject().value("iCVBSStatus").toInt(), 0);

@@ -1,0 +1,63 @@
+# acctrl_add_scenario_test(NAME FILE [ARGS arg...] [PLUGIN path] [JUNIT file]
+#                          [TIMEOUT seconds] [LABELS label...] [ENVIRONMENT VAR=value...]
+#                          [WILL_FAIL])
+#
+# Registers a CTest test that plays the scenario FILE in hmi-host on Qt's
+# offscreen platform. The test passes when every line of the scenario ran and
+# every `expect` held (hmi-host exits 0); a failed expect prints
+# FILE:LINE: expected ..., got ... and fails the test. FILE is taken relative
+# to the calling CMakeLists.txt's folder.
+#
+# The host is the target hmi-host when the project that calls this builds it,
+# otherwise the imported target acCtrl::hmi-host of an installed package.
+#   ARGS         more hmi-host options (--fail-attach video, --trace, ...)
+#   PLUGIN       the plug-in to load instead of hmi-host's default
+#   JUNIT        also write the results as JUnit XML to this file
+#   TIMEOUT      CTest timeout in seconds (default 120)
+#   LABELS       CTest labels besides "scenario"
+#   ENVIRONMENT  more environment for the run
+#   WILL_FAIL    the scenario is expected to fail (for tests of failing runs)
+
+function(acctrl_add_scenario_test name file)
+    cmake_parse_arguments(PARSE_ARGV 2 arg "WILL_FAIL" "PLUGIN;JUNIT;TIMEOUT"
+                          "ARGS;LABELS;ENVIRONMENT")
+    if(arg_UNPARSED_ARGUMENTS)
+        message(FATAL_ERROR
+            "acctrl_add_scenario_test(${name}): unknown arguments ${arg_UNPARSED_ARGUMENTS}")
+    endif()
+    if(TARGET hmi-host)
+        set(host hmi-host)
+    elseif(TARGET acCtrl::hmi-host)
+        set(host acCtrl::hmi-host)
+    else()
+        message(FATAL_ERROR "acctrl_add_scenario_test(${name}): no hmi-host target; build the "
+                            "host or find_package(acCtrl) first")
+    endif()
+    get_filename_component(scenario "${file}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
+    if(NOT EXISTS "${scenario}")
+        message(FATAL_ERROR "acctrl_add_scenario_test(${name}): no scenario ${scenario}")
+    endif()
+
+    set(command $<TARGET_FILE:${host}> --offscreen --scenario "${scenario}")
+    if(arg_PLUGIN)
+        list(APPEND command --plugin "${arg_PLUGIN}")
+    endif()
+    if(arg_JUNIT)
+        list(APPEND command --junit "${arg_JUNIT}")
+    endif()
+    list(APPEND command ${arg_ARGS})
+    add_test(NAME ${name} COMMAND ${command})
+
+    if(NOT arg_TIMEOUT)
+        set(arg_TIMEOUT 120)
+    endif()
+    set(labels scenario ${arg_LABELS})
+    set(environment QT_QPA_PLATFORM=offscreen ${arg_ENVIRONMENT})
+    set_tests_properties(${name} PROPERTIES
+        TIMEOUT ${arg_TIMEOUT}
+        LABELS "${labels}"
+        ENVIRONMENT "${environment}")
+    if(arg_WILL_FAIL)
+        set_tests_properties(${name} PROPERTIES WILL_FAIL TRUE)
+    endif()
+endfunction()
