@@ -4,8 +4,6 @@
 #include "ACCtrl.h"
 #include "ACLog.h"
 
-#include <cstring>
-
 CMessageTransfer* m_messageTransfer = nullptr;
 
 namespace {
@@ -55,13 +53,6 @@ CACCtrl::CACCtrl()
       m_AUTOStatusPassenger(0), m_BlowerLevelStatusPassenger(0), m_AirModeStatusPassenger(0) {
     if (m_acLib == nullptr)
         m_acLib = CACLib::instance();
-
-    std::memset(&m_acSetInfo, 0, sizeof m_acSetInfo);
-    std::memset(&m_acSeatSetInfo, 0, sizeof m_acSeatSetInfo);
-    std::memset(&m_acGetInfo, 0, sizeof m_acGetInfo);
-    std::memset(&m_acSeatGetInfo, 0, sizeof m_acSeatGetInfo);
-    std::memset(&pdc_f_Info, 0, sizeof pdc_f_Info);
-    std::memset(&pdc_r_Info, 0, sizeof pdc_r_Info);
 
     m_ignitionTimer = new QTimer(this);
     m_adjustmentTimer = new QTimer;

@@ -14,6 +14,7 @@
 
 class AC_EXPORT CACCtrl : public CAppControl, public CMultileton<CACCtrl> {
     Q_OBJECT
+    Q_DISABLE_COPY(CACCtrl)
     Q_PROPERTY(bool bHMIStatus READ getHMIStatus NOTIFY hmiStatusChanged)
     Q_PROPERTY(int iACStatus READ getACStatus WRITE setACStatus NOTIFY acInfoStatusChanged)
     Q_PROPERTY(int iSyncStatus READ getSyncStatus WRITE setSyncStatus NOTIFY acInfoStatusChanged)
@@ -280,7 +281,7 @@ public:
     Q_INVOKABLE int getBswSysInfo();
     Q_INVOKABLE void setPdcState(int iPdcState);
     Q_INVOKABLE void notifyAboxReverseStatues(int ReverseStatus);
-    Q_INVOKABLE void setCoreRpcState(QString Ver, int kind);
+    Q_INVOKABLE void setCoreRpcState(const QString& Ver, int kind);
 
 private:
     void togglePage(int page);
@@ -309,12 +310,12 @@ private:
     int m_PassengerHeatStatus;
     int m_DriverVentStatus;
     int m_PassengerVentStatus;
-    ac_setInfo_t m_acSetInfo;
-    acseat_setInfo_t m_acSeatSetInfo;
-    ac_setInfo_t m_acGetInfo;
-    acseat_setInfo_t m_acSeatGetInfo;
-    pdc_f_t pdc_f_Info;
-    pdc_r_t pdc_r_Info;
+    ac_setInfo_t m_acSetInfo{};
+    acseat_setInfo_t m_acSeatSetInfo{};
+    ac_setInfo_t m_acGetInfo{};
+    acseat_setInfo_t m_acSeatGetInfo{};
+    pdc_f_t pdc_f_Info{};
+    pdc_r_t pdc_r_Info{};
     int m_adjustmentPageStatus;
     int m_driverTempPageStatus;
     int m_passengerTempPageStatus;

@@ -74,6 +74,6 @@ void CACCtrl::lineVerSolt(int kind) {
     emit lineToolVer(kind);
 }
 
-void CACCtrl::setCoreRpcState(QString Ver, int kind) {
+void CACCtrl::setCoreRpcState(const QString& Ver, int kind) {
     m_acLib->setCoreRpc(Ver, kind);
 }

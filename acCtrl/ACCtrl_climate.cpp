@@ -5,6 +5,8 @@
 #include "ACLog.h"
 #include "logic/climate_codec.h"
 
+// Macros, as they define member functions, which no constexpr function can.
+// NOLINTNEXTLINE(cppcoreguidelines-macro-usage)
 #define AC_GETTER(name, member)                                                                    \
     int CACCtrl::name() {                                                                          \
         return member;                                                                             \
@@ -12,6 +14,7 @@
 
 // A command: the property keeps showing the last status until the vehicle
 // reports the new one, so neither the member changes nor a signal fires here.
+// NOLINTNEXTLINE(cppcoreguidelines-macro-usage)
 #define AC_COMMAND_SETTER(name, field, item)                                                       \
     void CACCtrl::name(int value) {                                                                \
         m_acSetInfo.field = value;                                                                 \
@@ -20,6 +23,7 @@
     }
 
 // Seat commands carry all four levels; `kind` names the one that changed.
+// NOLINTNEXTLINE(cppcoreguidelines-macro-usage)
 #define AC_SEAT_SETTER(name, field, kind)                                                          \
     void CACCtrl::name(int value) {                                                                \
         m_acSeatSetInfo.field = value;                                                             \
@@ -107,7 +111,9 @@ void CACCtrl::setACSeatInfo(int kind) {
     m_acLib->setACSeatInfo(m_acSeatSetInfo, kind);
 }
 
-// The VR client's command leaves the controller's own command record alone.
+// The VR client's command leaves the controller's own command record alone. The
+// record goes by value: the VR client's entry point is fixed.
+// cppcheck-suppress passedByValue
 void CACCtrl::setACInfoForVR(ac_setInfo_t ac_setInfo, int item) {
     m_acLib->setACInfo(ac_setInfo, item);
 }

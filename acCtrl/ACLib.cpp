@@ -4,8 +4,6 @@
 #include "ACLib.h"
 #include "ACLog.h"
 
-#include <cstring>
-
 Q_LOGGING_CATEGORY(acLog, "acctrl")
 
 CACLib* CACLib::m_instance = nullptr;
@@ -33,37 +31,13 @@ CACLib::CACLib()
       m_ccuStateCallBackOpecode(1953), m_getCCUStateOpecode(1952), m_getIgnitionOpecode(1954),
       m_avmGetInfoOpecode(1816), m_avmViewsCallBackOpecode(2336), m_ccuControlSwitchOpecode(1966),
       m_setVersionOpecode(1579), m_ccuState(0), m_getCodingOpecode(1388), m_pdcCoding(0),
-      m_acTimer(nullptr), m_app_v4l(nullptr), m_AppCommon(nullptr),
+      m_acTimer(new QTimer), m_app_v4l(nullptr), m_AppCommon(nullptr),
       m_ownerThread(QThread::currentThreadId()) {
-    for (std::atomic<bool>& pending : m_pending)
-        pending.store(false);
-    m_acTimer = new QTimer;
     m_acTimer->setInterval(500);
 
     connect(m_acTimer, SIGNAL(timeout()), this, SLOT(actimerOutCtrl()));
     connect(this, SIGNAL(acCallbackgetACInfo()), this, SLOT(slot_acCallbackgetACInfo()));
     connect(this, SIGNAL(acCallbackgetACSeatInfo()), this, SLOT(slot_acCallbackgetACSeatInfo()));
-
-    std::memset(&acGetInfo, 0, sizeof acGetInfo);
-    std::memset(&acSeatGetInfo, 0, sizeof acSeatGetInfo);
-    std::memset(m_acSetDataArray, 0, sizeof m_acSetDataArray);
-    std::memset(m_acGetDataArray, 0, sizeof m_acGetDataArray);
-    std::memset(m_acSeatSetDataArray, 0, sizeof m_acSeatSetDataArray);
-    std::memset(m_acSeatGetDataArray, 0, sizeof m_acSeatGetDataArray);
-    std::memset(m_AVMSetDataArray, 0, sizeof m_AVMSetDataArray);
-    std::memset(m_getInfoParamBlock, 0, sizeof m_getInfoParamBlock);
-    std::memset(m_getPDCInfoArray, 0, sizeof m_getPDCInfoArray);
-    std::memset(m_ccuStateDataArray, 0, sizeof m_ccuStateDataArray);
-    std::memset(m_ignitionDataArray, 0, sizeof m_ignitionDataArray);
-    std::memset(m_avmViewsDataArray, 0, sizeof m_avmViewsDataArray);
-    std::memset(m_avmFailureDataArray, 0, sizeof m_avmFailureDataArray);
-    std::memset(m_avmSwitchDataArray, 0, sizeof m_avmSwitchDataArray);
-    std::memset(m_codingDataArray, 0, sizeof m_codingDataArray);
-    std::memset(m_codingDateArrayForRPC, 0, sizeof m_codingDateArrayForRPC);
-    std::memset(m_setVersionDataArray, 0, sizeof m_setVersionDataArray);
-    std::memset(m_ccuControlSwitchDataArray, 0, sizeof m_ccuControlSwitchDataArray);
-    std::memset(&m_pdcFrontInfo, 0, sizeof m_pdcFrontInfo);
-    std::memset(&m_pdcRearInfo, 0, sizeof m_pdcRearInfo);
 }
 
 // The services keep their handles and the read-back timer lives on: the bridge

@@ -18,8 +18,11 @@
 #include "app_v4l.h"
 #include "core_rpc.h"
 
+// The destructor is private: only destroyInstance() ends the singleton.
+// NOLINTNEXTLINE(cppcoreguidelines-virtual-class-destructor)
 class AC_EXPORT CACLib : public QObject {
     Q_OBJECT
+    Q_DISABLE_COPY(CACLib)
 public:
     static CACLib* instance();
     static void destroyInstance();
@@ -77,7 +80,7 @@ public:
     int acGetIgnitinoState();
 
     // Version report.
-    void setCoreRpc(QString Ver, int kind);
+    void setCoreRpc(const QString& Ver, int kind);
     unsigned char charTOint(unsigned char word);
 
 signals:
@@ -126,8 +129,8 @@ private:
     static CACLib* m_instance;
 
     core_rpc_info_t* m_rpc_info;
-    ac_setInfo_t acGetInfo;
-    acseat_setInfo_t acSeatGetInfo;
+    ac_setInfo_t acGetInfo{};
+    acseat_setInfo_t acSeatGetInfo{};
     unsigned char m_rpcChannel;
     unsigned short m_acGetInfoOpecode;
     unsigned short m_acSetInfoOpecode;
@@ -147,29 +150,29 @@ private:
     unsigned short m_ccuControlSwitchOpecode;
     unsigned short m_setVersionOpecode;
     unsigned char m_ccuState;
-    unsigned char m_acSetDataArray[25];
-    unsigned char m_acGetDataArray[25];
-    unsigned char m_acSeatSetDataArray[4];
-    unsigned char m_acSeatGetDataArray[5];
-    unsigned char m_AVMSetDataArray[5];
-    unsigned char m_getInfoParamBlock[32];
-    unsigned char m_getPDCInfoArray[18];
-    unsigned char m_ccuStateDataArray[1];
-    unsigned char m_ignitionDataArray[1];
-    unsigned char m_avmViewsDataArray[5];
-    unsigned char m_avmFailureDataArray[5];
-    unsigned char m_avmSwitchDataArray[5];
+    unsigned char m_acSetDataArray[25]{};
+    unsigned char m_acGetDataArray[25]{};
+    unsigned char m_acSeatSetDataArray[4]{};
+    unsigned char m_acSeatGetDataArray[5]{};
+    unsigned char m_AVMSetDataArray[5]{};
+    unsigned char m_getInfoParamBlock[32]{};
+    unsigned char m_getPDCInfoArray[18]{};
+    unsigned char m_ccuStateDataArray[1]{};
+    unsigned char m_ignitionDataArray[1]{};
+    unsigned char m_avmViewsDataArray[5]{};
+    unsigned char m_avmFailureDataArray[5]{};
+    unsigned char m_avmSwitchDataArray[5]{};
     unsigned short m_getCodingOpecode;
-    unsigned char m_codingDataArray[38];
-    unsigned char m_codingDateArrayForRPC[24];
-    unsigned char m_setVersionDataArray[32];
-    unsigned char m_ccuControlSwitchDataArray[1];
+    unsigned char m_codingDataArray[38]{};
+    unsigned char m_codingDateArrayForRPC[24]{};
+    unsigned char m_setVersionDataArray[32]{};
+    unsigned char m_ccuControlSwitchDataArray[1]{};
     unsigned char m_pdcCoding;
     QTimer* m_acTimer;
     app_v4l_t* m_app_v4l;
     app_common_t* m_AppCommon;
-    pdc_f_t m_pdcFrontInfo;
-    pdc_r_t m_pdcRearInfo;
+    pdc_f_t m_pdcFrontInfo{};
+    pdc_r_t m_pdcRearInfo{};
 
     // Guards what the core RPC callback writes on its own thread and the owning
     // thread reads: the PDC records, m_pdcCoding and m_ccuState. std::mutex rather
@@ -179,7 +182,7 @@ private:
     // Thread that owns the bridge and the controller, and the pending deliveries
     // to it; see claimDelivery().
     Qt::HANDLE m_ownerThread;
-    std::atomic<bool> m_pending[kPendingKinds];
+    std::atomic<bool> m_pending[kPendingKinds]{};
 };
 
 // C callbacks handed to the services; each forwards to CACLib::instance().

@@ -71,7 +71,7 @@ int CACLib::avmGetsvmswitch() {
     return switchData;
 }
 
-void CACLib::setCoreRpc(QString Ver, int kind) {
+void CACLib::setCoreRpc(const QString& Ver, int kind) {
     AC_DEBUG << "#### Ver = " << Ver;
 
     if (Ver == QLatin1String("-")) {

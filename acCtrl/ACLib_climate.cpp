@@ -62,7 +62,7 @@ void CACLib::getACInfo() {
     if (ret != 0)
         return;
 
-    bool ccuOn;
+    bool ccuOn = false;
     {
         std::lock_guard<std::mutex> lock(m_stateMutex);
         ccuOn = m_ccuState != 0;

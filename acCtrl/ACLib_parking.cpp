@@ -64,7 +64,7 @@ void CACLib::getPDCInfo() {
                                     << "] = " << static_cast<unsigned>(m_getPDCInfoArray[i]);
     }
 
-    uint8_t coding;
+    uint8_t coding = 0;
     pdc_f_t front;
     pdc_r_t rear;
     {
@@ -108,7 +108,7 @@ pdc_r_t CACLib::getPdcRearInfoChanged() {
 void CACLib::notifyPdcFront(const unsigned char* payload) {
     // One lock for the coding and the decode: the layout always matches the
     // coding it was chosen by, and a frame pays for one lock, not two.
-    uint8_t coding;
+    uint8_t coding = 0;
     pdc_f_t front;
     {
         std::lock_guard<std::mutex> lock(m_stateMutex);
@@ -138,7 +138,7 @@ void CACLib::notifyPdcFront(const unsigned char* payload) {
 // Runs on the core RPC client's thread; the buffer holds at least
 // pdc::kRearFrameSize bytes.
 void CACLib::notifyPdcRear(const unsigned char* payload) {
-    uint8_t coding;
+    uint8_t coding = 0;
     pdc_r_t rear;
     {
         std::lock_guard<std::mutex> lock(m_stateMutex);

@@ -33,6 +33,8 @@ inline bool acDebugEnabled() {
         AC_DEBUG_LINE
 
 // "%s,m_rpc_info = %d\n" and its siblings: the missing handle prints as the int 0.
+// A macro keeps the literal format in sight of the compiler's printf check.
+// NOLINTNEXTLINE(cppcoreguidelines-macro-usage)
 #define AC_MISSING_HANDLE(format, where) app_errorlog_output("HMI", "LOG_ERR", format, where, 0)
 
 #endif

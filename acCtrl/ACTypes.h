@@ -52,9 +52,11 @@ typedef struct {
     int32_t rrmStatus;
 } pdc_r_t;
 
-static_assert(sizeof(ac_setInfo_t) == 18 * 4, "climate record is 18 words on every target");
-static_assert(sizeof(acseat_setInfo_t) == 4 * 4, "seat record is 4 words on every target");
-static_assert(sizeof(pdc_r_t) == 5 * 4, "rear PDC record is 5 words on every target");
+static_assert(sizeof(ac_setInfo_t) == 18 * sizeof(int32_t),
+              "climate record is 18 words on every target");
+static_assert(sizeof(acseat_setInfo_t) == 4 * sizeof(int32_t),
+              "seat record is 4 words on every target");
+static_assert(sizeof(pdc_r_t) == 5 * sizeof(int32_t), "rear PDC record is 5 words on every target");
 
 #if defined(__GNUC__)
 #define AC_EXPORT __attribute__((visibility("default")))

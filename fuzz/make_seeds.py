@@ -50,6 +50,12 @@ def dispatch():
         note("version_query_1576_kind_%d" % k, 1576, [k])
     note("read_opcode_1883_as_notification", 1883, [1] * 25)
     note("unknown_0xffff", 0xFFFF, [0xAA] * 8)
+    # Active sides with every corner and middle pair, so that each zone code is
+    # met: the left zone takes (c, m), the right one the mirror pair.
+    for c in range(3):
+        for m in range(5):
+            note(f"pdc_zones_front_{c}{m}", 1900, [1, c, 2 - c, 0, m, 4 - m])
+            note(f"pdc_zones_rear_{c}{m}", 1901, [1, c, m, 2 - c, 4 - m])
     note("leading_bytes", 1900, [1, 1, 1, 1, 1, 1], source=0xFF, flags=0xFF)
     note("long_payload", 1901, list(range(256)) * 2)
     write("dispatch", "too_short", [0x6C])

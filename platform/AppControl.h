@@ -8,6 +8,8 @@
 #include <QQmlContext>
 #include <QString>
 
+#include <utility>
+
 #if defined(__GNUC__)
 #define HMI_FRAMEWORK_EXPORT __attribute__((visibility("default")))
 #else
@@ -24,9 +26,11 @@ public:
 
     void createAppControl(void* context, QString name, void (*callback)(void*, int)) {
         startApp(callback);
-        registerAppControl(context, name);
+        registerAppControl(context, std::move(name));
     }
 
+    // The host framework's ABI fixes the by-value QString.
+    // NOLINTNEXTLINE(performance-unnecessary-value-param)
     void registerAppControl(void* context, QString name) {
         static_cast<QQmlContext*>(context)->setContextProperty(name, this);
     }
@@ -35,7 +39,10 @@ public:
 // Exported so that every module of the process shares one instance per type.
 template <class T> class HMI_FRAMEWORK_EXPORT CMultileton {
 public:
-    virtual ~CMultileton() {}
+    CMultileton() = default;
+    CMultileton(const CMultileton&) = delete;
+    CMultileton& operator=(const CMultileton&) = delete;
+    virtual ~CMultileton() = default;
 
     static T* instance() {
         if (m_instance1 == nullptr)

@@ -8,7 +8,9 @@
 extern "C" {
 #endif
 
+/* An attribute, which only a macro can carry. */
 #if defined(__GNUC__)
+/* NOLINTNEXTLINE(cppcoreguidelines-macro-usage) */
 #define ZIV_PRINTF_FORMAT(fmt, first) __attribute__((format(printf, fmt, first)))
 #else
 #define ZIV_PRINTF_FORMAT(fmt, first)

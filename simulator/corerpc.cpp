@@ -46,7 +46,7 @@ SIM_EXPORT int core_rpc_get_info(core_rpc_info_t* info, unsigned char channel,
         return -1;
     const size_t n = std::min(a.bytes.size(), size);
     if (reply != nullptr)
-        std::copy(a.bytes.begin(), a.bytes.begin() + n, reply);
+        std::copy_n(a.bytes.begin(), n, reply);
     if (length != nullptr)
         *length = static_cast<unsigned char>(a.length >= 0 ? a.length : static_cast<int>(n));
     return a.result;

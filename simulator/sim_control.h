@@ -47,6 +47,9 @@ struct LogLine {
 // plugs its simulated vehicle in here. Called without any simulator lock held.
 class SIM_EXPORT Responder {
 public:
+    Responder() = default;
+    Responder(const Responder&) = delete;
+    Responder& operator=(const Responder&) = delete;
     virtual ~Responder();
     // Returns false to leave the read unanswered (result -1).
     virtual bool read(uint16_t opcode, std::vector<uint8_t>& reply, int& result);

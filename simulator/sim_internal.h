@@ -35,7 +35,7 @@ SIM_EXPORT int32_t bswSysInfo();
 // True when a ziv_debug_log line of module and level would go anywhere; checked
 // before anything is formatted.
 SIM_EXPORT bool debugWanted(int module, int level);
-SIM_EXPORT void emitLine(LogLine line);
+SIM_EXPORT void emitLine(const LogLine& line);
 
 } // namespace detail
 } // namespace sim

@@ -1,10 +1,12 @@
 #include "sim_internal.h"
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <deque>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -74,6 +76,8 @@ std::atomic<bool> g_hasListener{false};
 class Worker {
 public:
     Worker() : m_thread([this] { run(); }) {}
+    Worker(const Worker&) = delete;
+    Worker& operator=(const Worker&) = delete;
     ~Worker() {
         {
             std::lock_guard<std::mutex> lock(m_mutex);
@@ -127,6 +131,13 @@ std::mutex g_workersMutex;
 std::map<int, std::unique_ptr<Worker>>& workers() {
     static auto* w = new std::map<int, std::unique_ptr<Worker>>;
     return *w;
+}
+
+std::map<int, std::unique_ptr<Worker>> takeWorkers() {
+    std::map<int, std::unique_ptr<Worker>> taken;
+    std::lock_guard<std::mutex> lock(g_workersMutex);
+    taken.swap(workers());
+    return taken;
 }
 
 Worker& worker(int index) {
@@ -321,8 +332,8 @@ bool hasCommonCallback(int id) {
 void notifyCoreRpc(uint16_t opcode, const std::vector<uint8_t>& payload, Delivery delivery,
                    uint8_t source, uint8_t flags) {
     deliver(delivery, [=] {
-        core_rpc_callback_t cb;
-        void* user;
+        core_rpc_callback_t cb = nullptr;
+        void* user = nullptr;
         {
             State& s = state();
             std::lock_guard<std::mutex> lock(s.mutex);
@@ -339,7 +350,7 @@ void notifyCoreRpc(uint16_t opcode, const std::vector<uint8_t>& payload, Deliver
 
 void notifyVideo(uint16_t kind, uint8_t status, Delivery delivery) {
     deliver(delivery, [=] {
-        app_v4l_callback_t cb;
+        app_v4l_callback_t cb = nullptr;
         {
             State& s = state();
             std::lock_guard<std::mutex> lock(s.mutex);
@@ -388,8 +399,8 @@ void waitIdle() {
     std::vector<Worker*> all;
     {
         std::lock_guard<std::mutex> lock(g_workersMutex);
-        for (auto& w : workers())
-            all.push_back(w.second.get());
+        std::transform(workers().begin(), workers().end(), std::back_inserter(all),
+                       [](const auto& w) { return w.second.get(); });
     }
     for (Worker* w : all)
         w->waitIdle();
@@ -400,12 +411,8 @@ std::thread::id workerThreadId(int index) {
 }
 
 void stopWorkers() {
-    std::map<int, std::unique_ptr<Worker>> gone;
-    {
-        std::lock_guard<std::mutex> lock(g_workersMutex);
-        gone.swap(workers());
-    }
-    // Destructors run the remaining jobs and join.
+    // The workers' destructors run their remaining jobs and join, outside the lock.
+    takeWorkers().clear();
 }
 
 std::vector<LogLine> logLines() {
@@ -478,7 +485,7 @@ void record(Service service, const char* function, unsigned opcode, const uint8_
 
 ReadAnswer answerRead(uint16_t opcode) {
     ReadAnswer a;
-    Responder* responder = nullptr;
+    Responder* fallback = nullptr;
     {
         State& s = state();
         std::lock_guard<std::mutex> lock(s.mutex);
@@ -501,11 +508,11 @@ ReadAnswer answerRead(uint16_t opcode) {
             a.length = r->length;
             return a;
         }
-        responder = s.responder;
+        fallback = s.responder;
     }
-    if (responder != nullptr) {
+    if (fallback != nullptr) {
         int result = 0;
-        if (responder->read(opcode, a.bytes, result)) {
+        if (fallback->read(opcode, a.bytes, result)) {
             a.answered = true;
             a.result = result;
         }
@@ -571,16 +578,16 @@ bool debugWanted(int module, int level) {
     return (m == -1 || m == module) && (g_echoLevels.load(std::memory_order_relaxed) & level);
 }
 
-void emitLine(LogLine line) {
+void emitLine(const LogLine& line) {
     const bool echo = g_echo.load(std::memory_order_relaxed) &&
                       (line.error || ((g_echoModule == -1 || g_echoModule == line.module) &&
                                       (g_echoLevels & line.level)));
     if (echo) {
         if (line.error)
-            std::fprintf(stderr, "[%s][%s] %s", line.tag.c_str(), line.severity.c_str(),
-                         line.text.c_str());
+            (void)std::fprintf(stderr, "[%s][%s] %s", line.tag.c_str(), line.severity.c_str(),
+                               line.text.c_str());
         else
-            std::fprintf(stderr, "[%d][%d] %s", line.module, line.level, line.text.c_str());
+            (void)std::fprintf(stderr, "[%d][%d] %s", line.module, line.level, line.text.c_str());
     }
     std::function<void(const LogLine&)> listener;
     State& s = state();

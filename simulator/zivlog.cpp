@@ -19,7 +19,8 @@ std::string vformat(const char* format, va_list args) {
     if (static_cast<size_t>(n) < sizeof small)
         return std::string(small, static_cast<size_t>(n));
     std::string big(static_cast<size_t>(n) + 1, '\0');
-    std::vsnprintf(&big[0], big.size(), format, args);
+    if (std::vsnprintf(&big[0], big.size(), format, args) != n)
+        return std::string();
     big.resize(static_cast<size_t>(n));
     return big;
 }
@@ -38,7 +39,7 @@ SIM_EXPORT void ziv_debug_log(int module, int level, const char* format, ...) {
     va_start(args, format);
     line.text = vformat(format, args);
     va_end(args);
-    sim::detail::emitLine(std::move(line));
+    sim::detail::emitLine(line);
 }
 
 SIM_EXPORT void app_errorlog_output(const char* tag, const char* level, const char* format, ...) {
@@ -50,6 +51,6 @@ SIM_EXPORT void app_errorlog_output(const char* tag, const char* level, const ch
     va_start(args, format);
     line.text = vformat(format, args);
     va_end(args);
-    sim::detail::emitLine(std::move(line));
+    sim::detail::emitLine(line);
 }
 }

@@ -43,3 +43,14 @@ foreach(t dispatch climate_status pdc coding version hit_test)
     target_compile_definitions(tst_fuzz_replay_${t} PRIVATE
         AC_FUZZ_INPUTS="${PROJECT_SOURCE_DIR}/fuzz/corpus/${t}|${PROJECT_SOURCE_DIR}/fuzz/regressions/${t}")
 endforeach()
+
+# The ThreadSanitizer suppressions must leave a race in project code visible even
+# where Qt copies the data: the probe passes when TSan reports its race.
+if(AC_SANITIZE STREQUAL "thread")
+    add_executable(tsan_probe tsan_probe.cpp)
+    target_link_libraries(tsan_probe PRIVATE Qt5::Core Threads::Threads)
+    add_test(NAME tsan_probe COMMAND tsan_probe)
+    set_tests_properties(tsan_probe PROPERTIES LABELS "threads;tsan-probe" TIMEOUT 60
+        PASS_REGULAR_EXPRESSION "WARNING: ThreadSanitizer: data race")
+    ac_tsan_environment(tsan_probe)
+endif()

@@ -1,6 +1,8 @@
 #include "hit_test.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace aclogic {
 
@@ -32,11 +34,10 @@ constexpr Triangle kPassengerZones[] = {
 template <int N> int firstZone(const Triangle (&zones)[N], double x, double y) {
     if (!std::isfinite(x) || !std::isfinite(y))
         return -1;
-    for (const Triangle& t : zones) {
-        if (inTriangle(x, y, t.ax, t.ay, t.bx, t.by, t.cx, t.cy))
-            return t.zone;
-    }
-    return -1;
+    const Triangle* hit = std::find_if(std::begin(zones), std::end(zones), [&](const Triangle& t) {
+        return inTriangle(x, y, t.ax, t.ay, t.bx, t.by, t.cx, t.cy);
+    });
+    return hit != std::end(zones) ? hit->zone : -1;
 }
 
 } // namespace

@@ -319,7 +319,7 @@ void Vehicle::applyClimateCommand(const std::vector<uint8_t>& frame) {
         State& s = m_state;
         ++s.climateCommands;
         if (s.climateUnitOn && frame.size() >= 18) {
-            const auto before = s.climate;
+            const std::array<uint8_t, kClimateItems> before = s.climate;
             for (int b = 0; b < 18; ++b) {
                 const int item = kCommandItem[b];
                 if (item < 0 || frame[b] == kCommandFill[b])
@@ -546,7 +546,7 @@ void Vehicle::changeSensor(Sensor sensor, bool sendAlways, const std::function<v
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         const Side side = sideOf(sensor);
-        const auto before = m_state.sensorLevel;
+        const std::array<int, kSensors> before = m_state.sensorLevel;
         change();
         updateSensorLevels(side);
         if (sendAlways || m_state.sensorLevel != before)

@@ -124,6 +124,9 @@ struct Notification {
 
 class Listener {
 public:
+    Listener() = default;
+    Listener(const Listener&) = delete;
+    Listener& operator=(const Listener&) = delete;
     virtual ~Listener();
     // Before a notification is delivered; on the thread that caused it.
     virtual void notifying(const Notification& notification);
@@ -136,6 +139,8 @@ public:
 class Vehicle : public Responder {
 public:
     explicit Vehicle(Delivery delivery = Delivery::WorkerThread);
+    Vehicle(const Vehicle&) = delete;
+    Vehicle& operator=(const Vehicle&) = delete;
     ~Vehicle() override;
 
     // Called by the stand-in services on behalf of the plug-in.
