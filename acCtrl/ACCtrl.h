@@ -281,7 +281,8 @@ public:
     Q_INVOKABLE int getBswSysInfo();
     Q_INVOKABLE void setPdcState(int iPdcState);
     Q_INVOKABLE void notifyAboxReverseStatues(int ReverseStatus);
-    Q_INVOKABLE void setCoreRpcState(const QString& Ver, int kind);
+    // By value as the interface declares it; QString is implicitly shared.
+    Q_INVOKABLE void setCoreRpcState(QString Ver, int kind);
 
 private:
     void togglePage(int page);

@@ -4,6 +4,8 @@
 #include "ACCtrl.h"
 #include "ACLog.h"
 
+#include <utility>
+
 #include "logic/hit_test.h"
 
 // --- surround view -----------------------------------------------------------------
@@ -74,6 +76,8 @@ void CACCtrl::lineVerSolt(int kind) {
     emit lineToolVer(kind);
 }
 
-void CACCtrl::setCoreRpcState(const QString& Ver, int kind) {
-    m_acLib->setCoreRpc(Ver, kind);
+// By value as the interface declares it; the bridge gets its own copy.
+// cppcheck-suppress passedByValue
+void CACCtrl::setCoreRpcState(QString Ver, int kind) {
+    m_acLib->setCoreRpc(std::move(Ver), kind);
 }

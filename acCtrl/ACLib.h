@@ -80,7 +80,8 @@ public:
     int acGetIgnitinoState();
 
     // Version report.
-    void setCoreRpc(const QString& Ver, int kind);
+    // By value as the interface declares it; QString is implicitly shared.
+    void setCoreRpc(QString Ver, int kind);
     unsigned char charTOint(unsigned char word);
 
 signals:

@@ -71,7 +71,9 @@ int CACLib::avmGetsvmswitch() {
     return switchData;
 }
 
-void CACLib::setCoreRpc(const QString& Ver, int kind) {
+// By value as the interface declares it.
+// cppcheck-suppress passedByValue
+void CACLib::setCoreRpc(QString Ver, int kind) { // NOLINT(performance-unnecessary-value-param)
     AC_DEBUG << "#### Ver = " << Ver;
 
     if (Ver == QLatin1String("-")) {

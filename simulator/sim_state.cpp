@@ -583,11 +583,14 @@ void emitLine(const LogLine& line) {
                       (line.error || ((g_echoModule == -1 || g_echoModule == line.module) &&
                                       (g_echoLevels & line.level)));
     if (echo) {
+        // One record per line on stderr, whether or not the text ends its line.
+        const char* end = !line.text.empty() && line.text.back() == '\n' ? "" : "\n";
         if (line.error)
-            (void)std::fprintf(stderr, "[%s][%s] %s", line.tag.c_str(), line.severity.c_str(),
-                               line.text.c_str());
+            (void)std::fprintf(stderr, "[%s][%s] %s%s", line.tag.c_str(), line.severity.c_str(),
+                               line.text.c_str(), end);
         else
-            (void)std::fprintf(stderr, "[%d][%d] %s", line.module, line.level, line.text.c_str());
+            (void)std::fprintf(stderr, "[%d][%d] %s%s", line.module, line.level, line.text.c_str(),
+                               end);
     }
     std::function<void(const LogLine&)> listener;
     State& s = state();
