@@ -9,6 +9,7 @@
 #include <QLoggingCategory>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
+#include <QQmlDebuggingEnabler>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
 
@@ -19,6 +20,7 @@
 #include "options.h"
 #include "plugin_loader.h"
 #include "scenario.h"
+#include "screen_loader.h"
 #include "session.h"
 #include "unix_signals.h"
 
@@ -60,6 +62,21 @@ int main(int argc, char** argv) {
         break;
     }
     QString error;
+    if (!options.exportQml.isEmpty()) {
+        const int files = host::exportScreens(options.exportQml, &error);
+        if (files < 0) {
+            errorLine(error);
+            return host::kExitCannotCreate;
+        }
+        std::printf("exported %d files of the built-in screens to %s; run hmi-host --qml %s\n",
+                    files, options.exportQml.toUtf8().constData(),
+                    options.exportQml.toUtf8().constData());
+        return 0;
+    }
+    if (!options.qmlDir.isEmpty() && !host::checkScreensFolder(options.qmlDir, &error)) {
+        errorLine(error);
+        return 2;
+    }
     if (options.plugin.isEmpty())
         options.plugin = defaultPlugin(argv[0]);
 
@@ -101,6 +118,9 @@ int main(int argc, char** argv) {
         QLoggingCategory::setFilterRules(QStringLiteral("default.debug=false"));
     if (options.offscreen)
         QQuickWindow::setSceneGraphBackend(QSGRendererInterface::Software);
+    // Qt Creator's QML debugger and profiler attach through -qmljsdebugger=...;
+    // without that option no debug service is opened.
+    QQmlDebuggingEnabler debugging(false);
     QGuiApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("hmi-host"));
 
@@ -140,6 +160,14 @@ int main(int argc, char** argv) {
         return 4;
     }
     if (!session.attachWindow(engine.rootObjects().first(), &error)) {
+        errorLine(error);
+        return 4;
+    }
+    host::ScreenLoader screens(&engine, options.qmlDir);
+    QObject::connect(&screens, &host::ScreenLoader::displayChanged, &session,
+                     &host::Session::setDisplay);
+    session.setScreensState([&screens] { return screens.state(); });
+    if (!screens.attach(qobject_cast<QQuickWindow*>(engine.rootObjects().first()), &error)) {
         errorLine(error);
         return 4;
     }

@@ -47,6 +47,12 @@ struct Declared {
         "fail-attach", "Makes core, video or common refuse to attach (repeatable).", "SERVICE"};
     QCommandLineOption exitAtEnd{"exit-at-end", "Quits when the scenario ends, also in a window."};
     QCommandLineOption log{"log", "Prints the plug-in's trace lines too."};
+    QCommandLineOption qml{"qml",
+                           "Shows the screens of DIR/Display.qml instead of the built-in ones and "
+                           "reloads them when a file in DIR changes.",
+                           "DIR"};
+    QCommandLineOption exportQml{
+        "export-qml", "Copies the built-in screens into DIR as a starting point and exits.", "DIR"};
 };
 
 QString unknownOption(const QStringList& arguments, const QString& name) {
@@ -71,7 +77,7 @@ ParseResult parseOptions(const QStringList& arguments, Options* out, QString* me
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     parser.addOptions({d.help, d.version, d.plugin, d.scenario, d.record, d.trace, d.traceFormat,
                        d.offscreen, d.screenshotDir, d.dumpState, d.junit, d.failFast, d.control,
-                       d.failAttach, d.exitAtEnd, d.log});
+                       d.failAttach, d.exitAtEnd, d.log, d.qml, d.exportQml});
     for (const char* name : kQtValueOptions) {
         QCommandLineOption o(QString::fromLatin1(name), QStringLiteral("Qt's option."),
                              QStringLiteral("VALUE"));
@@ -127,6 +133,8 @@ ParseResult parseOptions(const QStringList& arguments, Options* out, QString* me
     o.exitAtEnd = parser.isSet(d.exitAtEnd);
     o.failFast = parser.isSet(d.failFast);
     o.log = parser.isSet(d.log);
+    o.qmlDir = parser.value(d.qml);
+    o.exportQml = parser.value(d.exportQml);
     o.platform = parser.value(QStringLiteral("platform"));
     if (parser.isSet(d.traceFormat)) {
         const QString format = parser.value(d.traceFormat).toLower();

@@ -21,6 +21,8 @@ struct Options {
     QString junit;
     QString control; // control socket path; "" without live control
     QStringList failAttach;
+    QString qmlDir;    // screens from this folder instead of the built-in ones
+    QString exportQml; // copy the built-in screens into this folder and exit
     TraceFormat traceFormat = TraceFormat::Text;
     bool trace = false;
     bool offscreen = false;

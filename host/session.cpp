@@ -349,14 +349,14 @@ bool Session::attachWindow(QObject* root, QString* error) {
         *error = QStringLiteral("the main QML file has no Window at its root");
         return false;
     }
-    m_display = findItem(m_window->contentItem(), QStringLiteral("display"));
-    if (m_display == nullptr) {
-        *error = QStringLiteral("the QML screens have no item named 'display'");
-        return false;
-    }
     m_filtered = m_window.data();
     m_window->installEventFilter(this);
     return true;
+}
+
+void Session::setDisplay(QQuickItem* display) {
+    m_display = display;
+    m_tracking = false;
 }
 
 void Session::play() {
@@ -818,14 +818,16 @@ QVariantMap Session::dumpState() {
         }
         out["queries"] = queries;
     }
-    if (m_window != nullptr) {
+    if (m_display != nullptr) {
         QVariant hmi;
-        if (QMetaObject::invokeMethod(m_window, "hmiState", Q_RETURN_ARG(QVariant, hmi))) {
+        if (QMetaObject::invokeMethod(m_display, "hmiState", Q_RETURN_ARG(QVariant, hmi))) {
             if (hmi.userType() == qMetaTypeId<QJSValue>())
                 hmi = hmi.value<QJSValue>().toVariant();
             out["hmi"] = hmi;
         }
     }
+    if (m_screensState)
+        out["screens"] = m_screensState();
     out["vehicle"] = m_model.state();
     out["errors"] = m_errors;
     return out;

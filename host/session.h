@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <QVariantMap>
 
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -84,6 +85,10 @@ public:
     // running controller or vehicle does not have.
     bool started(QObject* controller, QString* error);
     bool attachWindow(QObject* root, QString* error);
+    // The root item of the screens, again after each reload.
+    void setDisplay(QQuickItem* display);
+    // Adds a "screens" section to the state dump.
+    void setScreensState(std::function<QVariantMap()> state) { m_screensState = std::move(state); }
     void play();
     // Writes the recording's end and the state dump; returns the exit code.
     int finish();
@@ -173,6 +178,7 @@ private:
     QObject* m_filtered = nullptr; // the window whose input is recorded
     bool m_tracking = false;       // a recorded press on the display is down
     int m_errors = 0;
+    std::function<QVariantMap()> m_screensState;
     ConsoleSource m_console;
     EventLog m_events;
     std::map<unsigned, std::vector<uint8_t>> m_lastFrames;

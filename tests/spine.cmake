@@ -11,6 +11,16 @@ set_tests_properties(plugin_load PROPERTIES TIMEOUT 60
 
 ac_add_test(startup)
 ac_add_test(meta_interface)
+
+# The QML reference page against the meta-object of the plug-in loaded by path.
+add_executable(tst_qml_reference tst_qml_reference.cpp)
+target_link_libraries(tst_qml_reference PRIVATE acMetaSupport Qt5::Test Qt5::Qml)
+target_compile_definitions(tst_qml_reference PRIVATE AC_PLUGIN_PATH="$<TARGET_FILE:acCtrl>"
+    AC_QML_REFERENCE="${PROJECT_SOURCE_DIR}/docs/qml-reference.md")
+add_dependencies(tst_qml_reference acCtrl)
+add_test(NAME qml_reference COMMAND tst_qml_reference)
+set_tests_properties(qml_reference PROPERTIES TIMEOUT 60
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QTEST_DISABLE_STACK_DUMP=1;QT_LOGGING_RULES=default.debug=false")
 ac_add_test(dispatch LABELS threads)
 
 # The plug-in exports only its entry points, callbacks and public classes.

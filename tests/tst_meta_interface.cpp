@@ -7,6 +7,7 @@
 #include <QQmlComponent>
 #include <QtTest>
 
+#include "meta_signature.h"
 #include "plugin_fixture.h"
 #include "signal_recorder.h"
 
@@ -191,28 +192,6 @@ const char* const kMethods[] = {
     "void setCoreRpcState(QString Ver,int kind)",
 };
 
-QString describe(const QMetaMethod& m, bool withReturn) {
-    QStringList params;
-    const QList<QByteArray> types = m.parameterTypes();
-    const QList<QByteArray> names = m.parameterNames();
-    for (int i = 0; i < types.size(); ++i)
-        params << QString::fromLatin1(types[i] + ' ' + names[i]);
-    QString s = QString::fromLatin1(m.name()) + '(' + params.join(',') + ')';
-    if (withReturn)
-        s = QString::fromLatin1(m.typeName()) + ' ' + s;
-    return s;
-}
-
-QStringList ownMethods(const QMetaObject* mo, QMetaMethod::MethodType type, bool withReturn) {
-    QStringList out;
-    for (int i = mo->methodOffset(); i < mo->methodCount(); ++i) {
-        const QMetaMethod m = mo->method(i);
-        if (m.methodType() == type && m.access() == QMetaMethod::Public)
-            out << describe(m, withReturn);
-    }
-    return out;
-}
-
 template <size_t N> QStringList list(const char* const (&a)[N]) {
     QStringList out;
     for (const char* s : a)
@@ -275,9 +254,9 @@ void tst_MetaInterface::properties() {
 
 void tst_MetaInterface::signalsSlotsAndMethods() {
     const QMetaObject* mo = m_ctrl->metaObject();
-    QCOMPARE(ownMethods(mo, QMetaMethod::Signal, false), list(kSignals));
-    QCOMPARE(ownMethods(mo, QMetaMethod::Slot, false), list(kSlots));
-    QCOMPARE(ownMethods(mo, QMetaMethod::Method, true), list(kMethods));
+    QCOMPARE(meta::ownMethods(mo, QMetaMethod::Signal, false), list(kSignals));
+    QCOMPARE(meta::ownMethods(mo, QMetaMethod::Slot, false), list(kSlots));
+    QCOMPARE(meta::ownMethods(mo, QMetaMethod::Method, true), list(kMethods));
     QCOMPARE(int(std::size(kSignals)), 49);
     QCOMPARE(int(std::size(kSlots)), 19);
     QCOMPARE(int(std::size(kMethods)), 50);

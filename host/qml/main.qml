@@ -34,13 +34,19 @@ Window {
                 Layout.fillWidth: true
                 Layout.preferredHeight: Math.floor(480 * displayScale)
                 clip: true
-                Display {
-                    id: display
-                    objectName: "display"
-                    still: root.capturing
+                // The head unit's display: hmi-host loads Display.qml into it,
+                // the built-in one or that of --qml DIR, and hands the screens'
+                // root item the properties declared here that it has too.
+                Item {
+                    id: screens
+                    objectName: "screens"
+                    width: 800; height: 480
                     x: Math.round((frame.width - 800 * scale) / 2)
                     transformOrigin: Item.TopLeft
                     scale: frame.displayScale
+                    property bool still: root.capturing
+                    // The screens' root item, set by the host.
+                    property Item display: null
                 }
             }
 
@@ -91,7 +97,7 @@ Window {
         }
     }
 
-    HostShortcuts { display: display }
+    HostShortcuts { display: screens.display }
 
-    function hmiState() { return display.hmiState() }
+    function hmiState() { return screens.display ? screens.display.hmiState() : ({}) }
 }

@@ -6,9 +6,13 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QSaveFile>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -115,6 +119,85 @@ QString mismatches(const QJsonObject& section, const QVariantMap& expected) {
     return out.join("; ");
 }
 
+// A run of hmi-host that the test talks to while it goes on.
+class LiveHost {
+public:
+    explicit LiveHost(const QStringList& args) { m_process.start(QStringLiteral(HMI_HOST), args); }
+    ~LiveHost() {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished();
+        }
+    }
+    // Waits until stdout (or stderr) holds text; false when the host ends or
+    // the time is up first.
+    bool waitForOut(const QString& text, int ms = 30000) { return waitFor(&m_out, text, ms); }
+    bool waitForErr(const QString& text, int ms = 30000) { return waitFor(&m_err, text, ms); }
+    int finish(int ms = 60000) {
+        if (!m_process.waitForFinished(ms))
+            return -1;
+        read();
+        return m_process.exitStatus() == QProcess::NormalExit ? m_process.exitCode() : -1;
+    }
+    QString output() const { return m_out + m_err; }
+    QString err() const { return m_err; }
+
+private:
+    void read() {
+        m_out += QString::fromUtf8(m_process.readAllStandardOutput());
+        m_err += QString::fromUtf8(m_process.readAllStandardError());
+    }
+    bool waitFor(QString* stream, const QString& text, int ms) {
+        QElapsedTimer clock;
+        clock.start();
+        for (;;) {
+            read();
+            if (stream->contains(text))
+                return true;
+            if (m_process.state() == QProcess::NotRunning || clock.elapsed() > ms)
+                return false;
+            m_process.waitForReadyRead(50);
+        }
+    }
+    QProcess m_process;
+    QString m_out, m_err;
+};
+
+QString readText(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+// Saves the way editors do: a new file renamed over the old one.
+bool saveText(const QString& path, const QString& text) {
+    QSaveFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(text.toUtf8()) >= 0 && f.commit();
+}
+
+// text with line inserted before the closing brace of its root object; *lineNo
+// gets the line's number.
+QString withLine(const QString& text, const QString& line, int* lineNo = nullptr) {
+    const int brace = text.lastIndexOf('}');
+    QString head = text.left(brace);
+    if (!head.endsWith('\n'))
+        head += '\n';
+    if (lineNo != nullptr)
+        *lineNo = head.count('\n') + 1;
+    return head + line + '\n' + text.mid(brace);
+}
+
+const char kMarker[] = "    Rectangle { width: 200; height: 100; color: \"#ff00ff\"; z: 100 }";
+
+// Pixels of the marker's colour in the display part of a window screenshot.
+int markerPixels(const QString& path) {
+    const QImage image(path);
+    int n = 0;
+    for (int y = 0; y < qMin(480, image.height()); ++y)
+        for (int x = 0; x < qMin(800, image.width()); ++x)
+            n += image.pixel(x, y) == qRgb(0xff, 0x00, 0xff);
+    return n;
+}
+
 } // namespace
 
 class tst_HostRun : public QObject {
@@ -130,6 +213,10 @@ private slots:
     void refusedStart();
     void parkingLastEvent();
     void burst();
+    void qmlExport();
+    void qmlReload();
+    void qmlReloadError();
+    void qmlDebugger();
     void cutOutput_data();
     void cutOutput();
     void fifoScenario();
@@ -318,6 +405,10 @@ void tst_HostRun::refusedStart_data() {
     QTest::newRow("unknown service")
         << QStringList{"--fail-attach", "radio"} << 64
         << "hmi-host: --fail-attach takes core, video or common, not 'radio'";
+    QTest::newRow("no screens folder") << QStringList{"--qml", "/nonexistent/screens"} << 2
+                                       << "hmi-host: --qml /nonexistent/screens: no such folder";
+    QTest::newRow("screens folder without its entry file")
+        << QStringList{"--qml", "TMP"} << 2 << "has no Display.qml, the screens' entry file";
     QTest::newRow("state dump in a missing folder")
         << QStringList{"--dump-state", "/nonexistent/state.json"} << 73
         << "hmi-host: cannot write the state dump /nonexistent/state.json: ";
@@ -346,6 +437,7 @@ void tst_HostRun::refusedStart() {
     f.write("0 reverse on\n1 fly away\n");
     f.close();
     args.replaceInStrings(QRegularExpression("^BAD$"), bad);
+    args.replaceInStrings(QRegularExpression("^TMP$"), dir.path());
     const Run r = runHost(QStringList{"--offscreen"} + args);
     QCOMPARE(r.exitCode, exitCode);
     // One clear line and nothing else.
@@ -444,6 +536,133 @@ void tst_HostRun::burst() {
     const QJsonObject c = burst.state.value("controller").toObject();
     QCOMPARE(c.value("iPDCZoneRLMStatus").toInt(), 2);
     QCOMPARE(c.value("iPDCZoneCStatus").toInt(), 13);
+}
+
+void tst_HostRun::qmlExport() {
+    QTemporaryDir dir;
+    const QString screens = dir.filePath("screens");
+    Run r = runHost({"--export-qml", screens});
+    QVERIFY2(r.exitCode == 0, qPrintable(r.errLines.join('\n')));
+    QVERIFY2(r.out.contains("run hmi-host --qml " + screens), qPrintable(r.out));
+    const QStringList files = QDir(screens).entryList(QDir::Files);
+    for (const char* f : {"Display.qml", "qmldir", "Theme.qml", "ClimateScreen.qml", "PdcView.qml"})
+        QVERIFY2(files.contains(f), qPrintable(files.join(' ')));
+    // The host's own window and vehicle panel are not screens.
+    for (const char* f : {"main.qml", "VehiclePanel.qml", "SignalLog.qml"})
+        QVERIFY2(!files.contains(f), qPrintable(files.join(' ')));
+    QCOMPARE(readText(screens + "/Display.qml").isEmpty(), false);
+
+    // A second export would overwrite the first one's work: refused in one line.
+    r = runHost({"--export-qml", screens});
+    QCOMPARE(r.exitCode, 73);
+    QVERIFY2(r.errLines.size() == 1 && r.errLines[0].contains("exists already"),
+             qPrintable(r.errLines.join('\n')));
+}
+
+void tst_HostRun::qmlReload() {
+    QTemporaryDir dir;
+    const QString screens = dir.filePath("screens");
+    QCOMPARE(runHost({"--export-qml", screens}).exitCode, 0);
+    const QString entry = screens + "/Display.qml";
+    const QString original = readText(entry);
+    QFile scn(dir.filePath("reload.scn"));
+    QVERIFY(scn.open(QIODevice::WriteOnly));
+    // The edit comes between the two screenshots; reverse then shows that the
+    // new screens follow the plug-in and that the panel still drives the vehicle.
+    scn.write("0.2 screenshot before\n+4 tap panel.reverse.on\n+1 screenshot after\n+0.2 end\n");
+    scn.close();
+    const QString dump = dir.filePath("state.json");
+    LiveHost host({"--offscreen", "--qml", screens, "--scenario", scn.fileName(),
+                   "--screenshot-dir", dir.filePath("shots"), "--dump-state", dump});
+    QVERIFY2(host.waitForOut("screens loaded " + entry), qPrintable(host.output()));
+    QVERIFY2(host.waitForOut("before.png"), qPrintable(host.output()));
+    QVERIFY(saveText(entry, withLine(original, kMarker)));
+    QVERIFY2(host.waitForOut("screens reloaded " + entry), qPrintable(host.output()));
+    // An editor's swap and backup files are no reason to reload.
+    QVERIFY(saveText(screens + "/.Display.qml.swp", "swap"));
+    QVERIFY(saveText(screens + "/Display.qml~", original));
+    QCOMPARE(host.finish(), 0);
+
+    QCOMPARE(markerPixels(dir.filePath("shots/before.png")), 0);
+    QVERIFY(markerPixels(dir.filePath("shots/after.png")) > 10000);
+    const QJsonObject state = QJsonDocument::fromJson(readText(dump).toUtf8()).object();
+    const QJsonObject s = state.value("screens").toObject();
+    QCOMPARE(s.value("loads").toInt(), 2);
+    QCOMPARE(s.value("failures").toInt(), 0);
+    QCOMPARE(state.value("hmi").toObject().value("screen").toString(), QStringLiteral("camera"));
+    QCOMPARE(state.value("vehicle").toObject().value("reverse").toBool(), true);
+    QCOMPARE(state.value("controller").toObject().value("iCVBSStatus").toInt(), 1);
+    // Nothing complained on the way: no QML warnings from the screens that went.
+    QVERIFY2(!host.err().contains("qml"), qPrintable(host.err()));
+}
+
+void tst_HostRun::qmlReloadError() {
+    QTemporaryDir dir;
+    const QString screens = dir.filePath("screens");
+    QCOMPARE(runHost({"--export-qml", screens}).exitCode, 0);
+    const QString entry = screens + "/Display.qml";
+    const QString original = readText(entry);
+    QFile scn(dir.filePath("error.scn"));
+    QVERIFY(scn.open(QIODevice::WriteOnly));
+    // Reverse comes while the file is broken: the previous screens take it.
+    scn.write("0.2 screenshot before\n+3 tap panel.reverse.on\n+0.5 screenshot broken\n"
+              "+4 screenshot after\n+0.2 end\n");
+    scn.close();
+    const QString dump = dir.filePath("state.json");
+    LiveHost host({"--offscreen", "--qml", screens, "--scenario", scn.fileName(),
+                   "--screenshot-dir", dir.filePath("shots"), "--dump-state", dump});
+    QVERIFY2(host.waitForOut("before.png"), qPrintable(host.output()));
+
+    int line = 0;
+    QVERIFY(saveText(entry, withLine(original, "    Rectangle { colour: \"red\" }", &line)));
+    const QString error = QStringLiteral("hmi-host: %1:%2:17: Cannot assign to non-existent "
+                                         "property \"colour\"")
+                              .arg(entry)
+                              .arg(line);
+    QVERIFY2(host.waitForErr(error), qPrintable(host.output()));
+    QVERIFY(host.waitForErr("hmi-host: the screens did not load; the previous ones stay"));
+    QVERIFY2(host.waitForOut("broken.png"), qPrintable(host.output()));
+    QVERIFY(saveText(entry, withLine(original, kMarker)));
+    QVERIFY2(host.waitForOut("screens reloaded " + entry), qPrintable(host.output()));
+    QCOMPARE(host.finish(), 0);
+
+    QCOMPARE(markerPixels(dir.filePath("shots/broken.png")), 0);
+    QVERIFY(markerPixels(dir.filePath("shots/after.png")) > 10000);
+    const QJsonObject state = QJsonDocument::fromJson(readText(dump).toUtf8()).object();
+    const QJsonObject s = state.value("screens").toObject();
+    QCOMPARE(s.value("loads").toInt(), 2);
+    QCOMPARE(s.value("failures").toInt(), 1);
+    QCOMPARE(s.value("errors").toArray().size(), 0);
+    // The previous screens brought up the camera for reverse; the new ones stay on it.
+    QCOMPARE(state.value("hmi").toObject().value("screen").toString(), QStringLiteral("camera"));
+}
+
+void tst_HostRun::qmlDebugger() {
+    // A free port of the loopback interface for Qt's QML debug service.
+    QTcpServer probe;
+    QVERIFY(probe.listen(QHostAddress::LocalHost));
+    const quint16 port = probe.serverPort();
+    probe.close();
+    QTemporaryDir dir;
+    QFile scn(dir.filePath("wait.scn"));
+    QVERIFY(scn.open(QIODevice::WriteOnly));
+    scn.write("3 end\n");
+    scn.close();
+    LiveHost host({"--offscreen", "--scenario", scn.fileName(),
+                   QStringLiteral("-qmljsdebugger=port:%1,host:127.0.0.1").arg(port)});
+    // The service opens its port when the host creates its QML engine; a
+    // connection shows that it listens.
+    QTcpSocket client;
+    QElapsedTimer clock;
+    clock.start();
+    do {
+        client.abort();
+        client.connectToHost(QHostAddress::LocalHost, port);
+    } while (!client.waitForConnected(200) && clock.elapsed() < 20000 &&
+             !host.waitForOut("scenario ", 100));
+    QVERIFY2(client.state() == QAbstractSocket::ConnectedState, qPrintable(host.output()));
+    client.disconnectFromHost();
+    QCOMPARE(host.finish(), 0);
 }
 
 void tst_HostRun::cutOutput_data() {
