@@ -1,5 +1,7 @@
 #include "screen_loader.h"
 
+#include "find_item.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
@@ -67,18 +69,6 @@ QStringList neededQmlFiles(const QMap<QString, QByteArray>& files) {
         }
     }
     return needed;
-}
-
-// Walks the visual tree: items declared in a Window are not QObject children
-// of its content item.
-QQuickItem* findItem(QQuickItem* item, const QString& name) {
-    if (item == nullptr || item->objectName() == name)
-        return item;
-    const QList<QQuickItem*> children = item->childItems();
-    for (QQuickItem* child : children)
-        if (QQuickItem* found = findItem(child, name))
-            return found;
-    return nullptr;
 }
 
 // Goes the way of QML's own destroy(): its bindings stop first, so that nothing

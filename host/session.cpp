@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <limits>
 
+#include "find_item.h"
 #include "output.h"
 
 namespace host {
@@ -45,20 +46,6 @@ template <class T, size_t N> QVariantList toList(const std::array<T, N>& a) {
 
 QString number(double x) {
     return QString::number(x, 'g', 7);
-}
-
-// Walks the visual tree: items of QML components need not be QObject children
-// of the item they are shown in.
-QQuickItem* findItem(QQuickItem* item, const QString& name) {
-    if (item == nullptr)
-        return nullptr;
-    if (item->objectName() == name)
-        return item;
-    const QList<QQuickItem*> children = item->childItems();
-    for (QQuickItem* child : children)
-        if (QQuickItem* found = findItem(child, name))
-            return found;
-    return nullptr;
 }
 
 // The item a touch at scenePos lands on: the topmost visible one under it.

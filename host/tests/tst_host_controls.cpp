@@ -3,12 +3,15 @@
 // table can be set. Loaded from the host's QML folder into a real window, with a
 // stand-in of the host's `vehicle` object that keeps the lines it is sent.
 
+#include "find_item.h"
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QSGRendererInterface>
 #include <QtTest>
+
+using host::findItem;
 
 namespace {
 
@@ -43,17 +46,6 @@ signals:
 private:
     int m_distance = -1;
 };
-
-// Repeaters' items hang in the visual tree, not always among QObject children.
-QQuickItem* findItem(QQuickItem* item, const QString& name) {
-    if (item->objectName() == name)
-        return item;
-    const QList<QQuickItem*> children = item->childItems();
-    for (QQuickItem* child : children)
-        if (QQuickItem* found = findItem(child, name))
-            return found;
-    return nullptr;
-}
 
 } // namespace
 
