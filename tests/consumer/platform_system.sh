@@ -76,6 +76,7 @@ add_executable(vr_client ${CMAKE_BINARY_DIR}/vr_client.cpp)
 target_link_libraries(vr_client PRIVATE acCtrl::acCtrl)
 CMAKE
 vr_args=(-S "$WORK/vr" -B "$WORK/vr/build" -DCMAKE_PREFIX_PATH="$STAGE/usr")
+command -v ninja > /dev/null && vr_args+=(-G Ninja)
 [ -n "$toolchain" ] && vr_args+=(-DCMAKE_TOOLCHAIN_FILE="$toolchain")
 { cmake "${vr_args[@]}" && cmake --build "$WORK/vr/build"; } > "$WORK/vr.log" 2>&1 ||
     { cat "$WORK/vr.log"; echo "FAIL: the VR client does not build"; exit 1; }
