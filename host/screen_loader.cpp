@@ -1,6 +1,7 @@
 #include "screen_loader.h"
 
 #include "find_item.h"
+#include "output.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -15,7 +16,6 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QSet>
 
 #include <cstdio>
@@ -123,11 +123,10 @@ int exportScreens(const QString& dir, QString* error) {
     }
     for (const QString& name : out) {
         const QString path = target.filePath(name);
-        QSaveFile f(path);
-        if (!QDir().mkpath(QFileInfo(path).absolutePath()) || !f.open(QIODevice::WriteOnly) ||
-            f.write(files.value(name)) != files.value(name).size() || !f.commit()) {
-            *error = QStringLiteral("cannot write %1: %2")
-                         .arg(QDir::toNativeSeparators(path), f.errorString());
+        QString why = QStringLiteral("cannot create its folder");
+        if (!QDir().mkpath(QFileInfo(path).absolutePath()) ||
+            !saveWhole(path, files.value(name), &why)) {
+            *error = QStringLiteral("cannot write %1: %2").arg(QDir::toNativeSeparators(path), why);
             return -1;
         }
     }

@@ -557,6 +557,18 @@ void tst_HostRun::qmlExport() {
     QCOMPARE(r.exitCode, 73);
     QVERIFY2(r.errLines.size() == 1 && r.errLines[0].contains("exists already"),
              qPrintable(r.errLines.join('\n')));
+
+    // Under a file-size limit the export stops at the first file it cannot
+    // write whole: one line, and every file it leaves is whole.
+    const QString cut = dir.filePath("cut");
+    r = runHost({"--export-qml", cut}, QString(), 4096);
+    QCOMPARE(r.exitCode, 73);
+    QVERIFY2(r.errLines.size() == 1 && r.errLines[0].endsWith(": File too large"),
+             qPrintable(r.errLines.join('\n')));
+    const QStringList left = QDir(cut).entryList(QDir::Files);
+    QVERIFY(left.size() < files.size());
+    for (const QString& f : left)
+        QCOMPARE(readText(cut + '/' + f), readText(screens + '/' + f));
 }
 
 void tst_HostRun::qmlReload() {
