@@ -5,6 +5,15 @@
 
 namespace host {
 
+namespace {
+// Drops the oldest in one go once twice kKeep have gathered: a shift of the
+// whole log on every signal would cost a long session more than the signal.
+template <class T> void trim(QVector<T>& log) {
+    if (log.size() >= 2 * EventLog::kKeep)
+        log.remove(0, log.size() - EventLog::kKeep);
+}
+} // namespace
+
 void EventLog::watch(QObject* controller) {
     m_controller = controller;
     const QMetaObject* mo = controller->metaObject();
@@ -37,8 +46,7 @@ int EventLog::qt_metacall(QMetaObject::Call call, int id, void** args) {
         std::lock_guard<std::mutex> lock(m_mutex);
         s.seq = ++m_seq;
         m_signals.append(s);
-        if (m_signals.size() > kKeep)
-            m_signals.remove(0, m_signals.size() - kKeep);
+        trim(m_signals);
     }
     return -1;
 }
@@ -46,8 +54,7 @@ int EventLog::qt_metacall(QMetaObject::Call call, int id, void** args) {
 void EventLog::addError(const QString& text) {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_errors.append({++m_seq, text});
-    if (m_errors.size() > kKeep)
-        m_errors.remove(0, m_errors.size() - kKeep);
+    trim(m_errors);
 }
 
 quint64 EventLog::now() const {

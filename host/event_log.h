@@ -26,7 +26,7 @@ struct LoggedError {
 
 class EventLog : public QObject {
 public:
-    // Oldest entries are dropped beyond this many of each kind.
+    // At least this many of each kind are kept, and at most twice as many.
     static constexpr int kKeep = 20000;
 
     EventLog() = default;
