@@ -20,7 +20,22 @@ void hostCallback(void* loaderData, int result) {
 int g_loaderDatum;
 } // namespace
 
+// Qt grows the owning thread's list of posted events with a memcpy under a
+// lock of its own that ThreadSanitizer cannot see, so two workers posting while
+// it grows look like a race inside Qt. Grown once here, before any worker
+// posts, the list keeps its room and is not reallocated during a test.
+namespace {
+void reservePostedEvents() {
+    QObject sink;
+    for (int i = 0; i < 8192; ++i)
+        QCoreApplication::postEvent(&sink, new QEvent(QEvent::User));
+    QCoreApplication::sendPostedEvents(&sink);
+    QCoreApplication::sendPostedEvents();
+}
+} // namespace
+
 CACCtrl* startPlugin(QQmlEngine& engine, const QString& name) {
+    reservePostedEvents();
     hostReport() = HostReport{};
     CreateAppControl(engine.rootContext(), name, hostCallback, &g_loaderDatum);
     return qobject_cast<CACCtrl*>(engine.rootContext()->contextProperty(name).value<QObject*>());
