@@ -2,7 +2,7 @@
 
 # Loads the plug-in by path like the host; it must not link the plug-in itself.
 add_executable(tst_plugin_load tst_plugin_load.cpp)
-target_link_libraries(tst_plugin_load PRIVATE vehiclesim Qt5::Test Qt5::Qml)
+target_link_libraries(tst_plugin_load PRIVATE simcontrol Qt5::Test Qt5::Qml)
 target_compile_definitions(tst_plugin_load PRIVATE AC_PLUGIN_PATH="$<TARGET_FILE:acCtrl>")
 add_dependencies(tst_plugin_load acCtrl)
 add_test(NAME plugin_load COMMAND tst_plugin_load)
