@@ -15,7 +15,6 @@
 
 namespace {
 
-constexpr uint16_t kClimateStatus = 1883;
 constexpr uint16_t kSeatCommand = 1839;
 constexpr uint16_t kUnitSwitch = 1966;
 constexpr int kDriverTempByte = 9;
