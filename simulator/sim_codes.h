@@ -6,8 +6,10 @@
 // plug-in keeps its own copies as the interface gives them, so that a wrong code
 // it sends meets a simulator that does not know it.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 
 namespace sim {
 namespace codes {
@@ -66,15 +68,15 @@ constexpr Info kTable[] = {
 };
 
 // The entry of a code, or nullptr for one the platform does not know.
-constexpr const Info* find(uint16_t c) {
-    for (const Info& i : kTable)
-        if (i.code == c)
-            return &i;
-    return nullptr;
+inline const Info* find(uint16_t c) {
+    const Info* end = std::end(kTable);
+    const Info* it =
+        std::find_if(std::begin(kTable), end, [c](const Info& i) { return i.code == c; });
+    return it != end ? it : nullptr;
 }
 
 // The size of a code used as kind, 0 when the code is not of that kind.
-constexpr size_t sizeAs(uint16_t c, Kind kind) {
+inline size_t sizeAs(uint16_t c, Kind kind) {
     const Info* i = find(c);
     return i != nullptr && i->kind == kind ? i->size : 0;
 }
