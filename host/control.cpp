@@ -24,7 +24,8 @@ bool isText(const QByteArray& line, QString* text) {
     }
     QTextCodec::ConverterState state;
     *text = QTextCodec::codecForName("UTF-8")->toUnicode(line.constData(), line.size(), &state);
-    return state.invalidChars == 0;
+    // A line that ends inside a character is no text either.
+    return state.invalidChars == 0 && state.remainingChars == 0;
 }
 
 } // namespace

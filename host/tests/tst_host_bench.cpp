@@ -11,6 +11,8 @@
 #include <QXmlStreamReader>
 #include <QtTest>
 
+#include <memory>
+
 #include <csignal>
 #include <sys/stat.h>
 
@@ -207,6 +209,9 @@ private slots:
     void refusedExpect();
     void controlSession();
     void controlProtocol();
+    void controlLines_data();
+    void controlLines();
+    void controlClientStartsFresh();
     void controlRefused_data();
     void controlRefused();
     void signalEndsCleanly_data();
@@ -216,6 +221,11 @@ private slots:
     void commandLine_data();
     void commandLine();
     void runDefaultKeepsOtherFiles();
+
+private:
+    // One host for all rows of controlLines.
+    QTemporaryDir m_linesDir;
+    std::unique_ptr<LiveHost> m_linesHost;
 };
 
 void tst_HostBench::expectationsHold() {
@@ -415,6 +425,49 @@ void tst_HostBench::controlProtocol() {
     QCOMPARE(b.command("quit"), QStringLiteral("ok"));
     const Run r = live.wait();
     QVERIFY2(r.exitCode == 0, qPrintable(r.errLines.join('\n')));
+}
+
+void tst_HostBench::controlLines_data() {
+    // The bytes of a line (without its LF) and the answer.
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<QString>("answer");
+    const QString notText =
+        QStringLiteral("error: not a line of text (control characters or bad UTF-8)");
+    QTest::newRow("empty line") << QByteArray() << "ok";
+    QTest::newRow("CR LF") << QByteArray("reverse on\r") << "ok";
+    QTest::newRow("tab between words") << QByteArray("reverse\toff") << "ok";
+    QTest::newRow("UTF-8 text") << QByteArray("tap gr\xc3\xbcn") << "error: no item named 'grün'";
+    QTest::newRow("bad UTF-8") << QByteArray("reverse \xff off") << notText;
+    QTest::newRow("cut inside a character") << QByteArray("reverse o\xc3") << notText;
+}
+
+void tst_HostBench::controlLines() {
+    QFETCH(QByteArray, line);
+    QFETCH(QString, answer);
+    if (!m_linesHost) {
+        m_linesHost.reset(new LiveHost(m_linesDir.filePath("hmi.sock")));
+        QVERIFY(m_linesHost->ready());
+    }
+    RawClient c;
+    QVERIFY(c.connect(m_linesDir.filePath("hmi.sock")));
+    QCOMPARE(c.command(line), answer);
+}
+
+void tst_HostBench::controlClientStartsFresh() {
+    QTemporaryDir dir;
+    const QString socket = dir.filePath("hmi.sock");
+    LiveHost live(socket);
+    QVERIFY(live.ready());
+    RawClient a;
+    QVERIFY(a.connect(socket));
+    QCOMPARE(a.command("reverse on"), QStringLiteral("ok"));
+    QCOMPARE(a.command("expect signal cvbsStatusChanged"), QStringLiteral("ok"));
+    // What came before a client connected is not what its first expect sees.
+    RawClient b;
+    QVERIFY(b.connect(socket));
+    QVERIFY(b.command("expect signal cvbsStatusChanged within 0.3").startsWith("error: "));
+    QCOMPARE(b.command("reverse off"), QStringLiteral("ok"));
+    QCOMPARE(b.command("expect signal cvbsStatusChanged"), QStringLiteral("ok"));
 }
 
 void tst_HostBench::controlRefused_data() {
