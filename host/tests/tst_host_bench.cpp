@@ -185,10 +185,10 @@ public:
         send(line + '\n');
         return answer();
     }
-    bool closedByHost() {
+    bool closedByHost(int ms = 10000) {
         if (m_socket.state() == QLocalSocket::UnconnectedState)
             return true;
-        m_socket.waitForDisconnected(10000);
+        m_socket.waitForDisconnected(ms);
         return m_socket.state() == QLocalSocket::UnconnectedState;
     }
     QLocalSocket& socket() { return m_socket; }
@@ -212,6 +212,7 @@ private slots:
     void controlLines_data();
     void controlLines();
     void controlClientStartsFresh();
+    void controlSlowClientsDropped();
     void controlRefused_data();
     void controlRefused();
     void signalEndsCleanly_data();
@@ -468,6 +469,39 @@ void tst_HostBench::controlClientStartsFresh() {
     QVERIFY(b.command("expect signal cvbsStatusChanged within 0.3").startsWith("error: "));
     QCOMPARE(b.command("reverse off"), QStringLiteral("ok"));
     QCOMPARE(b.command("expect signal cvbsStatusChanged"), QStringLiteral("ok"));
+}
+
+void tst_HostBench::controlSlowClientsDropped() {
+    // 60,000 PDC frames at one instant: about 14 MB of trace for each tracing
+    // client, under the bound of one client, over that of three together.
+    QTemporaryDir dir;
+    QByteArray frame = "notify 1900";
+    for (int b = 0; b < 63; ++b)
+        frame += ' ' + QByteArray::number(b);
+    QByteArray burst = "3 " + frame + '\n';
+    for (int i = 1; i < 60000; ++i)
+        burst += "+0 " + frame + '\n';
+    const QString socket = dir.filePath("hmi.sock");
+    LiveHost live(socket, {"--scenario", writeFile(dir, "burst.scn", burst)});
+    QVERIFY(live.ready());
+    RawClient silent[3];
+    for (RawClient& c : silent) {
+        QVERIFY(c.connect(socket));
+        c.send("trace on\n"); // and never read again
+    }
+    // The reader keeps up with the burst; the others are judged once it is over.
+    RawClient reader;
+    QVERIFY(reader.connect(socket));
+    QCOMPARE(reader.command("expect signal pdcchange within 30"), QStringLiteral("ok"));
+    QCOMPARE(reader.command("reverse on"), QStringLiteral("ok"));
+    int dropped = 0;
+    for (RawClient& c : silent)
+        dropped += c.closedByHost(2000) ? 1 : 0; // only what the kernel holds is left
+    QVERIFY2(dropped > 0, "no client that stopped reading was dropped");
+    const Run r = live.stop(SIGTERM);
+    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(hostLines(r.errLines).filter("control client dropped: it stopped reading").size(),
+             dropped);
 }
 
 void tst_HostBench::controlRefused_data() {
