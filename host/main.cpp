@@ -4,7 +4,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLoggingCategory>
 #include <QQmlApplicationEngine>
@@ -15,6 +14,7 @@
 
 #include <cstdio>
 #include <unistd.h>
+#include <vector>
 
 #include "control.h"
 #include "options.h"
@@ -28,15 +28,6 @@ namespace {
 
 void errorLine(const QString& message) {
     std::fprintf(stderr, "hmi-host: %s\n", message.toUtf8().constData());
-}
-
-QString defaultPlugin(const char* argv0) {
-    // bin/hmi-host finds lib/libacCtrl.so beside bin/, as in the build tree.
-    QString exe = QString::fromLocal8Bit(argv0);
-    QFileInfo info(exe);
-    if (!exe.contains('/'))
-        return QStringLiteral("libacCtrl.so");
-    return QDir(info.absolutePath()).filePath(QStringLiteral("../lib/libacCtrl.so"));
 }
 
 } // namespace
@@ -78,7 +69,9 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (options.plugin.isEmpty())
-        options.plugin = defaultPlugin(argv[0]);
+        options.plugin =
+            host::installedPluginPath(host::executableDir(), QStringLiteral(AC_INSTALL_BINDIR),
+                                      QStringLiteral(AC_INSTALL_PLUGINDIR));
 
     // Without a display (and no other platform asked for) run offscreen.
     const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
@@ -121,7 +114,16 @@ int main(int argc, char** argv) {
     // Qt Creator's QML debugger and profiler attach through -qmljsdebugger=...;
     // without that option no debug service is opened.
     QQmlDebuggingEnabler debugging(false);
-    QGuiApplication app(argc, argv);
+    // Qt gets its own options only: it would read ours as its -plugin and such.
+    std::vector<QByteArray> qtArgs;
+    for (const QString& a : host::qtArguments(args))
+        qtArgs.push_back(a.toLocal8Bit());
+    std::vector<char*> qtArgv;
+    for (QByteArray& a : qtArgs)
+        qtArgv.push_back(a.data());
+    qtArgv.push_back(nullptr);
+    int qtArgc = static_cast<int>(qtArgs.size());
+    QGuiApplication app(qtArgc, qtArgv.data());
     app.setApplicationName(QStringLiteral("hmi-host"));
 
     host::SignalWatcher signalWatcher;
