@@ -12,6 +12,7 @@ namespace host {
 namespace v = sim::vehicle;
 
 Stage::~Stage() = default;
+SessionControl::~SessionControl() = default;
 Source::~Source() = default;
 
 namespace {
@@ -372,16 +373,16 @@ bool parseHost(const QStringList& w, Command* out, QString* error, bool* known) 
         const bool quit = name == "quit";
         out->run = [quit](Context& c, QString*) {
             if (quit)
-                c.stage->quit();
+                c.session->quit();
             else
-                c.stage->end();
+                c.session->end();
             return true;
         };
     } else if (name == "dump") {
         if (!a.count(0, 0))
             return false;
         out->run = [](Context& c, QString*) {
-            c.source->output(QString::fromUtf8(c.stage->dump()));
+            c.source->output(QString::fromUtf8(c.session->dump()));
             return true;
         };
     } else if (name == "trace") {

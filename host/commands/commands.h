@@ -26,7 +26,7 @@ namespace host {
 
 enum class Pointer { Press, Move, Release, Tap };
 
-// What commands drive besides the vehicle: the HMI window and the session.
+// The HMI window as commands drive it.
 class Stage {
 public:
     virtual ~Stage();
@@ -35,6 +35,12 @@ public:
     virtual bool pointer(Pointer kind, const QString& target, const QPointF* pos,
                          QString* error) = 0;
     virtual bool screenshot(const QString& name, bool displayOnly, QString* error) = 0;
+};
+
+// The session as commands drive it.
+class SessionControl {
+public:
+    virtual ~SessionControl();
     virtual void end() = 0;
     virtual void quit() = 0;
     // The state dump as compact JSON.
@@ -59,6 +65,7 @@ public:
 struct Context {
     sim::vehicle::Vehicle* vehicle = nullptr;
     Stage* stage = nullptr;
+    SessionControl* session = nullptr;
     Source* source = nullptr;
     bool started = false; // the plug-in has been loaded
 };

@@ -1,6 +1,5 @@
 #include "commands/event_log.h"
 
-#include <QMetaMethod>
 #include <QVariant>
 
 namespace host {
@@ -14,41 +13,34 @@ template <class T> void trim(QVector<T>& log) {
 }
 } // namespace
 
+EventLog::~EventLog() = default;
+
+void EventLog::listen(SignalTap* tap) {
+    m_tap = tap;
+    for (const SignalTap::Kind& k : tap->kinds())
+        m_names << k.name;
+    tap->addListener(this);
+}
+
 void EventLog::watch(QObject* controller) {
-    m_controller = controller;
-    const QMetaObject* mo = controller->metaObject();
-    for (int i = QObject::staticMetaObject.methodCount(); i < mo->methodCount(); ++i) {
-        const QMetaMethod m = mo->method(i);
-        // A signal with a default argument also has a cloned twin; one is enough.
-        if (m.methodType() != QMetaMethod::Signal || (m.attributes() & QMetaMethod::Cloned))
-            continue;
-        const int slot = QObject::staticMetaObject.methodCount() + m_signalIndex.size();
-        m_signalIndex.append(i);
-        m_names << QString::fromLatin1(m.name());
-        QMetaObject::connect(controller, i, this, slot, Qt::DirectConnection);
-    }
+    m_ownTap = std::make_unique<SignalTap>(controller);
+    listen(m_ownTap.get());
 }
 
 bool EventLog::hasSignal(const QString& name) const {
     return m_names.contains(name);
 }
 
-int EventLog::qt_metacall(QMetaObject::Call call, int id, void** args) {
-    id = QObject::qt_metacall(call, id, args);
-    if (id < 0 || call != QMetaObject::InvokeMetaMethod)
-        return id;
-    if (id < m_signalIndex.size()) {
-        const QMetaMethod m = m_controller->metaObject()->method(m_signalIndex[id]);
-        LoggedSignal s;
-        s.name = m_names[id];
-        for (int p = 0; p < m.parameterCount(); ++p)
-            s.args << QVariant(m.parameterType(p), args[p + 1]).toString();
-        std::lock_guard<std::mutex> lock(m_mutex);
-        s.seq = ++m_seq;
-        m_signals.append(s);
-        trim(m_signals);
-    }
-    return -1;
+void EventLog::signalArrived(int kind, void** args) {
+    const SignalTap::Kind& k = m_tap->kinds()[static_cast<size_t>(kind)];
+    LoggedSignal s;
+    s.name = k.name;
+    for (int p = 0; p < k.types.size(); ++p)
+        s.args << QVariant(k.types[p], args[p + 1]).toString();
+    std::lock_guard<std::mutex> lock(m_mutex);
+    s.seq = ++m_seq;
+    m_signals.append(s);
+    trim(m_signals);
 }
 
 void EventLog::addError(const QString& text) {

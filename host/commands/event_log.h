@@ -5,11 +5,13 @@
 // controller and every error line, numbered in one sequence so that "since
 // the previous expect" is one number.
 
-#include <QObject>
 #include <QStringList>
 #include <QVector>
 
+#include <memory>
 #include <mutex>
+
+#include "session/signal_tap.h"
 
 namespace host {
 
@@ -24,14 +26,17 @@ struct LoggedError {
     QString text; // the formatted line, without its tags and line end
 };
 
-class EventLog : public QObject {
+class EventLog : public SignalTap::Listener {
 public:
     // At least this many of each kind are kept, and at most twice as many.
     static constexpr int kKeep = 20000;
 
     EventLog() = default;
+    ~EventLog() override;
 
-    // Records every signal of controller from now on (direct connections).
+    // Records every signal the tap hands over from now on.
+    void listen(SignalTap* tap);
+    // The same through a tap of its own on controller.
     void watch(QObject* controller);
     bool hasSignal(const QString& name) const;
     // Any thread.
@@ -41,11 +46,11 @@ public:
     QVector<LoggedSignal> signalsSince(quint64 seq) const;
     QVector<LoggedError> errorsSince(quint64 seq) const;
 
-    int qt_metacall(QMetaObject::Call call, int id, void** args) override;
+    void signalArrived(int kind, void** args) override;
 
 private:
-    QObject* m_controller = nullptr;
-    QVector<int> m_signalIndex; // our slot number -> controller method index
+    std::unique_ptr<SignalTap> m_ownTap;
+    const SignalTap* m_tap = nullptr;
     QStringList m_names;
     mutable std::mutex m_mutex;
     quint64 m_seq = 0;

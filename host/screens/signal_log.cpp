@@ -2,27 +2,8 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
-#include <QMetaMethod>
 
 namespace host {
-
-// Receives any signal of the source by index, as QSignalSpy does: a connection
-// to a method index beyond QObject's own arrives in qt_metacall.
-class SignalTap : public QObject {
-public:
-    explicit SignalTap(SignalLog* log) : m_log(log) {}
-    int qt_metacall(QMetaObject::Call call, int id, void** args) override {
-        id = QObject::qt_metacall(call, id, args);
-        if (id < 0)
-            return id;
-        if (call == QMetaObject::InvokeMetaMethod)
-            m_log->record(id, args);
-        return -1;
-    }
-
-private:
-    SignalLog* m_log;
-};
 
 SignalLog::SignalLog(int capacity, QObject* parent)
     : QAbstractListModel(parent), m_capacity(qMax(1, capacity)),
@@ -34,27 +15,27 @@ SignalLog::SignalLog(int capacity, QObject* parent)
 
 SignalLog::~SignalLog() = default;
 
-void SignalLog::attach(QObject* source, std::function<qint64()> clock) {
+void SignalLog::listen(SignalTap* tap, std::function<qint64()> clock) {
     m_clock = std::move(clock);
-    m_tap = std::make_unique<SignalTap>(this);
-    const QMetaObject* mo = source->metaObject();
-    const int base = QObject::staticMetaObject.methodCount();
-    for (int i = mo->methodOffset(); i < mo->methodCount(); ++i) {
-        const QMetaMethod m = mo->method(i);
-        // A signal with default arguments has clones; one connection covers them.
-        if (m.methodType() != QMetaMethod::Signal || (m.attributes() & QMetaMethod::Cloned))
+    for (const SignalTap::Kind& k : tap->kinds()) {
+        m_kindOf.push_back(-1);
+        if (!k.own)
             continue;
-        Kind k;
-        k.name = QString::fromLatin1(m.name());
-        for (int p = 0; p < m.parameterCount(); ++p)
-            k.types << m.parameterType(p);
-        const int kind = static_cast<int>(m_kinds.size());
-        m_kinds.push_back(k);
-        if (QMetaObject::connect(source, i, m_tap.get(), base + kind, Qt::DirectConnection))
-            m_kindShown.push_back(matches(kind));
-        else
-            m_kinds.pop_back();
+        m_kindOf.back() = static_cast<int>(m_kinds.size());
+        m_kinds.push_back({k.name, k.types});
+        m_kindShown.push_back(matches(m_kindOf.back()));
     }
+    tap->addListener(this);
+}
+
+void SignalLog::attach(QObject* source, std::function<qint64()> clock) {
+    m_ownTap = std::make_unique<SignalTap>(source);
+    listen(m_ownTap.get(), std::move(clock));
+}
+
+void SignalLog::signalArrived(int kind, void** args) {
+    if (kind >= 0 && kind < static_cast<int>(m_kindOf.size()))
+        record(m_kindOf[static_cast<size_t>(kind)], args);
 }
 
 void SignalLog::record(int kind, void** args) {

@@ -14,11 +14,11 @@
 #include <memory>
 #include <vector>
 
+#include "session/signal_tap.h"
+
 namespace host {
 
-class SignalTap;
-
-class SignalLog : public QAbstractListModel {
+class SignalLog : public QAbstractListModel, public SignalTap::Listener {
     Q_OBJECT
     Q_PROPERTY(bool paused READ paused WRITE setPaused NOTIFY pausedChanged)
     Q_PROPERTY(QString filter READ filter WRITE setFilter NOTIFY filterChanged)
@@ -33,9 +33,12 @@ public:
     explicit SignalLog(int capacity = 10000, QObject* parent = nullptr);
     ~SignalLog() override;
 
-    // Records every signal the source's own class declares; clock() gives the
-    // session time in milliseconds.
+    // Records every signal the tap's source's own class declares; clock()
+    // gives the session time in milliseconds.
+    void listen(SignalTap* tap, std::function<qint64()> clock);
+    // The same through a tap of its own on source.
     void attach(QObject* source, std::function<qint64()> clock);
+    void signalArrived(int kind, void** args) override;
 
     bool paused() const { return m_paused; }
     void setPaused(bool paused);
@@ -62,7 +65,6 @@ signals:
     void countsChanged();
 
 private:
-    friend class SignalTap;
     struct Kind {
         QString name;
         QVector<int> types; // QMetaType ids of the arguments
@@ -91,11 +93,12 @@ private:
     size_t m_rowStart = 0;
     size_t m_rowCount = 0;
     std::vector<Kind> m_kinds;
+    std::vector<int> m_kindOf; // the tap's kind -> ours, or -1
     std::vector<bool> m_kindShown;
     QString m_filter;
     bool m_paused = false;
     std::function<qint64()> m_clock;
-    std::unique_ptr<SignalTap> m_tap;
+    std::unique_ptr<SignalTap> m_ownTap;
     QTimer m_publishTimer;
 };
 
