@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QDir>
 
+#include "commands/command_table.h"
 #include "commands/commands.h"
 #include "transport/control_path.h"
 
@@ -110,7 +111,10 @@ ParseResult parseOptions(const QStringList& arguments, Options* out, QString* me
         char name[] = "hmi-host";
         char* argv[] = {name, nullptr};
         QCoreApplication app(argc, argv);
-        *message = parser.helpText();
+        *message = parser.helpText() +
+                   QStringLiteral("\nCommands of scenario lines, the vehicle panel and live "
+                                  "control:\n") +
+                   commandHelp().join('\n') + '\n';
         return ParseResult::Help;
     }
     if (parser.isSet(d.version))

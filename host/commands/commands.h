@@ -74,15 +74,17 @@ struct RampStep;
 
 struct Command {
     enum Kind {
-        Vehicle,  // a vehicle event: recorded as written
-        Boot,     // only before the plug-in starts (service attach results)
-        Host,     // drives the window or the session
-        Expect,   // waits until `expect` holds or its deadline passes
-        Generator // runs `steps` over `durationMs`
+        Vehicle,   // a vehicle event: recorded as written
+        Boot,      // only before the plug-in starts (service attach results)
+        Host,      // drives the window or the session
+        Expect,    // waits until `expect` holds or its deadline passes
+        Generator, // runs `steps` over `durationMs`
+        Control    // answers a control client only; no scenario line
     };
     Kind kind = Vehicle;
     QStringList words;
-    std::function<bool(Context&, QString*)> run; // Vehicle, Boot and Host
+    bool recorded = false;                       // a recording keeps it as written
+    std::function<bool(Context&, QString*)> run; // Vehicle, Boot, Host and Control
     std::shared_ptr<const Expectation> expect;
     std::shared_ptr<const std::vector<RampStep>> steps;
     qint64 durationMs = 0;

@@ -96,6 +96,8 @@ bool parseScenario(const QString& text, const QString& file, Scenario* out, QStr
         QString message;
         if (!parseCommand(words, &e.command, &message))
             return fail(message);
+        if (e.command.kind == Command::Control)
+            return fail(QStringLiteral("'%1' works only over the control socket").arg(words[0]));
         if (e.command.kind == Command::Boot && ms != 0)
             return fail(QStringLiteral("'%1' only works at time 0").arg(words[0]));
         if (e.command.words[0].toLower() == "end")

@@ -205,11 +205,10 @@ bool Session::execute(const Command& c, Source* source, QString* error) {
     context.source = source;
     if (!c.run(context, error))
         return false;
-    const QString name = c.words[0].toLower();
-    // Pointer input is recorded where it reaches the window, `end` when the
-    // session ends; answers and checks are not events.
-    if (c.kind == Command::Vehicle || c.kind == Command::Boot || name == "show" ||
-        name == "screenshot")
+    // The table says which commands a recording keeps: pointer input is
+    // recorded where it reaches the window, `end` when the session ends, and
+    // answers and checks are not events.
+    if (c.recorded)
         m_recorder.record(c.words.join(' '));
     return true;
 }
