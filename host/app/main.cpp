@@ -16,19 +16,16 @@
 #include <cstdio>
 #include <unistd.h>
 
-#include "transport/control.h"
 #include "app/options.h"
 #include "app/plugin_loader.h"
+#include "app/unix_signals.h"
 #include "commands/scenario.h"
+#include "outputs/error_line.h"
 #include "screens/screen_loader.h"
 #include "session/session.h"
-#include "app/unix_signals.h"
+#include "transport/control.h"
 
 namespace {
-
-void errorLine(const QString& message) {
-    std::fprintf(stderr, "hmi-host: %s\n", message.toUtf8().constData());
-}
 
 QString defaultPlugin(const char* argv0) {
     // bin/hmi-host finds lib/libacCtrl.so beside bin/, as in the build tree.
@@ -50,7 +47,7 @@ int main(int argc, char** argv) {
     QString message;
     switch (host::parseOptions(args, &options, &message)) {
     case host::ParseResult::Error:
-        errorLine(message);
+        host::errorLine(message);
         return 64;
     case host::ParseResult::Help:
         std::fputs(message.toUtf8().constData(), stdout);
@@ -65,7 +62,7 @@ int main(int argc, char** argv) {
     if (!options.exportQml.isEmpty()) {
         const int files = host::exportScreens(options.exportQml, &error);
         if (files < 0) {
-            errorLine(error);
+            host::errorLine(error);
             return host::kExitCannotCreate;
         }
         std::printf("exported %d files of the built-in screens to %s; run hmi-host --qml %s\n",
@@ -74,7 +71,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (!options.qmlDir.isEmpty() && !host::checkScreensFolder(options.qmlDir, &error)) {
-        errorLine(error);
+        host::errorLine(error);
         return 2;
     }
     if (options.plugin.isEmpty())
@@ -103,12 +100,12 @@ int main(int argc, char** argv) {
     // path or file ends in one line and nothing else.
     host::PluginLoader plugin;
     if (!plugin.load(options.plugin, &error)) {
-        errorLine(error);
+        host::errorLine(error);
         return 2;
     }
     host::Scenario scenario;
     if (!options.scenario.isEmpty() && !host::loadScenario(options.scenario, &scenario, &error)) {
-        errorLine(error);
+        host::errorLine(error);
         return 65;
     }
     if (options.scenario.isEmpty())
@@ -129,12 +126,12 @@ int main(int argc, char** argv) {
 
     host::Session session(options, scenario);
     if (!session.open(&error)) {
-        errorLine(error);
+        host::errorLine(error);
         return host::kExitCannotCreate;
     }
     host::ControlServer control(&session);
     if (!options.control.isEmpty() && !control.listen(options.control, &error)) {
-        errorLine(error);
+        host::errorLine(error);
         return 2;
     }
     session.boot();
@@ -145,22 +142,22 @@ int main(int argc, char** argv) {
     // The controller must be in the context before any screen binds to it.
     QObject* controller = nullptr;
     if (!plugin.start(engine.rootContext(), QStringLiteral("acCtrl"), &controller, &error)) {
-        errorLine(error);
+        host::errorLine(error);
         return 3;
     }
     if (!session.started(controller, &error)) {
-        errorLine(error);
+        host::errorLine(error);
         return 65;
     }
     engine.rootContext()->setContextProperty(QStringLiteral("signalLog"), session.signalLog());
 
     engine.load(QUrl(QStringLiteral("qrc:/qml/window/main.qml")));
     if (engine.rootObjects().isEmpty()) {
-        errorLine(QStringLiteral("the QML screens did not load"));
+        host::errorLine(QStringLiteral("the QML screens did not load"));
         return 4;
     }
     if (!session.attachWindow(engine.rootObjects().first(), &error)) {
-        errorLine(error);
+        host::errorLine(error);
         return 4;
     }
     host::ScreenLoader screens(&engine, options.qmlDir);
@@ -168,7 +165,7 @@ int main(int argc, char** argv) {
                      &host::Session::setDisplay);
     session.setScreensState([&screens] { return screens.state(); });
     if (!screens.attach(qobject_cast<QQuickWindow*>(engine.rootObjects().first()), &error)) {
-        errorLine(error);
+        host::errorLine(error);
         return 4;
     }
 

@@ -1,5 +1,6 @@
 #include "screens/screen_loader.h"
 
+#include "outputs/error_line.h"
 #include "outputs/output.h"
 #include "screens/find_item.h"
 
@@ -31,11 +32,6 @@ const char kWindowFolder[] = "window/";
 // How long a folder must be quiet before it is loaded again: editors save in
 // several steps (a temporary file, a rename, a second write).
 const int kDebounceMs = 300;
-
-void errorLine(const QString& message) {
-    std::fprintf(stderr, "hmi-host: %s\n", message.toUtf8().constData());
-    std::fflush(stderr);
-}
 
 QString where(const QUrl& url) {
     return url.isLocalFile() ? QDir::toNativeSeparators(url.toLocalFile()) : url.toString();

@@ -9,15 +9,10 @@
 
 #include <cstdio>
 
+#include "outputs/error_line.h"
 #include "outputs/output.h"
 
 namespace host {
-
-namespace {
-void errorLine(const QString& message) {
-    std::fprintf(stderr, "hmi-host: %s\n", message.toUtf8().constData());
-}
-} // namespace
 
 QVariantMap controllerState(QObject* controller) {
     QVariantMap out;

@@ -1,4 +1,5 @@
 #include "session/session.h"
+#include "outputs/error_line.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -10,12 +11,6 @@
 namespace host {
 
 namespace v = sim::vehicle;
-
-namespace {
-void errorLine(const QString& message) {
-    std::fprintf(stderr, "hmi-host: %s\n", message.toUtf8().constData());
-}
-} // namespace
 
 // --- the scenario's own answers --------------------------------------------------
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "outputs/error_line.h"
 #include "session/session.h"
 
 namespace host {
@@ -24,9 +25,6 @@ template <class T, size_t N> QVariantList toList(const std::array<T, N>& a) {
     return l;
 }
 
-void errorLine(const QString& message) {
-    std::fprintf(stderr, "hmi-host: %s\n", message.toUtf8().constData());
-}
 } // namespace
 
 VehicleModel::VehicleModel(Session* session) : m_session(session) {}
