@@ -1,19 +1,23 @@
 #include "commands/args.h"
 
-#include <QRegularExpression>
-
 #include <cmath>
+
+#include "commands/words.h"
 
 namespace host {
 
 bool toInteger(const QString& word, int* out) {
-    static const QRegularExpression kDecimal(QStringLiteral("^-?[0-9]+$"));
-    static const QRegularExpression kHex(QStringLiteral("^0[xX][0-9A-Fa-f]+$"));
     bool ok = false;
-    if (kDecimal.match(word).hasMatch())
-        *out = word.toInt(&ok, 10);
-    else if (kHex.match(word).hasMatch())
-        *out = word.mid(2).toInt(&ok, 16);
+    const QStringView w(word);
+    const bool negative = w.startsWith(QLatin1Char('-'));
+    if (w.size() > 2 && w[0] == '0' && (w[1] == 'x' || w[1] == 'X')) {
+        for (QChar c : w.mid(2))
+            if (!isHexDigit(c.unicode()))
+                return false;
+        *out = w.mid(2).toInt(&ok, 16);
+    } else if (isDigits(w.mid(negative ? 1 : 0), 1, w.size())) {
+        *out = w.toInt(&ok, 10);
+    }
     return ok;
 }
 

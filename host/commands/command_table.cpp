@@ -1,5 +1,7 @@
 #include "commands/command_table.h"
 
+#include <QHash>
+
 #include "commands/handlers.h"
 
 namespace host {
@@ -190,11 +192,14 @@ const std::vector<CommandSpec>& commandTable() {
 }
 
 const CommandSpec* findCommand(const QString& name) {
-    const QString n = name.toLower();
-    for (const CommandSpec& spec : commandTable())
-        if (spec.name == n)
-            return &spec;
-    return nullptr;
+    static const QHash<QString, const CommandSpec*> byName = [] {
+        QHash<QString, const CommandSpec*> h;
+        for (const CommandSpec& spec : commandTable())
+            h.insert(spec.name, &spec);
+        return h;
+    }();
+    // A name in lower case already is not copied.
+    return byName.value(name.toLower(), nullptr);
 }
 
 QStringList usages(const CommandSpec& spec) {

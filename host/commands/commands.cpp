@@ -1,8 +1,7 @@
 #include "commands/commands.h"
 
-#include <QRegularExpression>
-
 #include "commands/command_table.h"
+#include "commands/words.h"
 
 namespace host {
 
@@ -29,11 +28,20 @@ bool serviceByName(const QString& name, sim::Service* out) {
 }
 
 QStringList splitWords(const QString& line) {
-    QString text = line;
-    const int hash = text.indexOf('#');
-    if (hash >= 0)
-        text.truncate(hash);
-    return text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+    QStringList words;
+    const QChar* const begin = line.constData();
+    const QChar* const end = begin + line.size();
+    const QChar* p = begin;
+    for (;;) {
+        while (p != end && isSpace(p->unicode()))
+            ++p;
+        if (p == end || *p == '#')
+            return words;
+        const QChar* const start = p;
+        while (p != end && !isSpace(p->unicode()) && *p != '#')
+            ++p;
+        words.append(QString(start, static_cast<int>(p - start)));
+    }
 }
 
 bool parseCommand(const QStringList& words, Command* out, QString* error) {

@@ -6,6 +6,7 @@
 
 #include "commands/command_table.h"
 #include "commands/handlers.h"
+#include "commands/words.h"
 
 namespace host {
 namespace handlers {
@@ -106,16 +107,14 @@ bool ramp(const QStringList& w, Args& a, Command* out) {
     if (w.size() < 5)
         return a.fail(QStringLiteral("ramp takes a vehicle command, FROM, TO and SECONDS "
                                      "(ramp sensor rlm 150 20 3.0)"));
-    static const QRegularExpression kInt(QStringLiteral("^-?\\d{1,6}$"));
-    static const QRegularExpression kSeconds(QStringLiteral("^\\d{1,4}(\\.\\d{1,3})?$"));
     const int n = w.size();
     for (int i : {n - 3, n - 2})
-        if (!kInt.match(w[i]).hasMatch())
+        if (!isDigits(QStringView(w[i]).mid(w[i].startsWith('-') ? 1 : 0), 1, 6))
             return a.fail(QStringLiteral("ramp: '%1' is not a whole number").arg(w[i]));
     const int from = w[n - 3].toInt();
     const int to = w[n - 2].toInt();
     const qint64 ms = std::llround(w[n - 1].toDouble() * 1000.0);
-    if (!kSeconds.match(w[n - 1]).hasMatch() || ms <= 0 || ms > 3600 * 1000)
+    if (!isDecimal(w[n - 1], 4, 3) || ms <= 0 || ms > 3600 * 1000)
         return a.fail(QStringLiteral("ramp: '%1' is not a duration from 0.001 to 3600 seconds")
                           .arg(w[n - 1]));
     const QStringList base = w.mid(1, n - 4);
