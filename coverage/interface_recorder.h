@@ -1,5 +1,5 @@
-#ifndef COVERAGE_RECORDER_H
-#define COVERAGE_RECORDER_H
+#ifndef COVERAGE_INTERFACE_RECORDER_H
+#define COVERAGE_INTERFACE_RECORDER_H
 
 // Turns what a run sees of the controller into coverage: the signals it emits
 // (and the zone codes and page states they announce), the properties and

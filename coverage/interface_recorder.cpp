@@ -1,4 +1,4 @@
-#include "recorder.h"
+#include "interface_recorder.h"
 
 #include <QMetaMethod>
 #include <QMetaProperty>
