@@ -20,7 +20,7 @@ CORES="${AC_BENCH_CORES:-$DEFAULT_CORES}"
 REPS="${AC_BENCH_REPS:-7}"
 STARTUPS="${AC_BENCH_STARTUPS:-21}"
 
-PACKAGES=(cmake ninja-build g++ qtbase5-dev qtdeclarative5-dev qml-module-qtquick2
+PACKAGES=(cmake ninja-build g++ qtbase5-dev qtbase5-private-dev qtdeclarative5-dev qml-module-qtquick2
           libbenchmark-dev valgrind python3 util-linux)
 "$ROOT/scripts/ensure-packages.sh" "${PACKAGES[@]}"
 

@@ -2,28 +2,44 @@
 
 namespace host {
 
-void TimerQueue::arm(Entry& e, int64_t deadline) {
+void TimerQueue::arm(Entry& e, int64_t deadline, Order::node_type node) {
     e.timer.deadline = deadline;
     e.key = Key(deadline, m_seq++);
-    m_order.emplace(e.key, e.timer.id);
+    if (node.empty())
+        node = std::move(m_spareOrder);
+    if (node.empty()) {
+        m_order.emplace(e.key, e.timer.id);
+        return;
+    }
+    node.key() = e.key;
+    node.mapped() = e.timer.id;
+    m_order.insert(std::move(node));
 }
 
 void TimerQueue::add(int id, int64_t interval, int type, const void* object, int64_t now) {
     remove(id); // ids are unique; a stale one must not leave an order entry behind
-    Entry& e = m_byId[id];
+    ById::iterator it;
+    if (!m_spareId.empty()) {
+        m_spareId.key() = id;
+        m_spareId.mapped() = Entry();
+        it = m_byId.insert(std::move(m_spareId)).position;
+    } else {
+        it = m_byId.emplace(id, Entry()).first;
+    }
+    Entry& e = it->second;
     e.timer.id = id;
     e.timer.interval = interval < 0 ? 0 : interval;
     e.timer.type = type;
     e.timer.object = object;
-    arm(e, now + e.timer.interval);
+    arm(e, now + e.timer.interval, Order::node_type());
 }
 
 bool TimerQueue::remove(int id) {
     const auto it = m_byId.find(id);
     if (it == m_byId.end())
         return false;
-    m_order.erase(it->second.key);
-    m_byId.erase(it);
+    m_spareOrder = m_order.extract(it->second.key);
+    m_spareId = m_byId.extract(it);
     return true;
 }
 
@@ -87,7 +103,7 @@ bool TimerQueue::takeDue(int64_t now, uint64_t pass, int* id, const void** objec
         if (it->first.second >= pass)
             continue; // armed during this pass: its turn is the next one
         Entry& e = m_byId.at(it->second);
-        m_order.erase(it);
+        Order::node_type node = m_order.extract(it);
         *id = e.timer.id;
         *object = e.timer.object;
         *counts = !(e.timer.interval == 0 && e.timer.firedAt == now);
@@ -96,7 +112,7 @@ bool TimerQueue::takeDue(int64_t now, uint64_t pass, int* id, const void** objec
         int64_t next = e.timer.deadline + e.timer.interval;
         if (next < now)
             next = now + e.timer.interval;
-        arm(e, next);
+        arm(e, next, std::move(node));
         return true;
     }
     return false;

@@ -58,11 +58,18 @@ private:
         Timer timer;
         Key key;
     };
-    void arm(Entry& e, int64_t deadline);
+    using Order = std::map<Key, int>;
+    using ById = std::unordered_map<int, Entry>;
+    // Puts e in the order at deadline, in the node given or a spare one.
+    void arm(Entry& e, int64_t deadline, Order::node_type node);
 
-    std::map<Key, int> m_order;
-    std::unordered_map<int, Entry> m_byId;
+    Order m_order;
+    ById m_byId;
     uint64_t m_seq = 0;
+    // A timer restarted is stopped and armed again: the nodes of the last one
+    // stopped are kept for it, so that a restart allocates nothing.
+    Order::node_type m_spareOrder;
+    ById::node_type m_spareId;
 };
 
 } // namespace host
