@@ -12,13 +12,19 @@ VirtualAnimationDriver::~VirtualAnimationDriver() {
 }
 
 void VirtualAnimationDriver::run() {
+    if (m_installed)
+        return;
     install();
+    m_installed = true;
     m_hold.start();
 }
 
 void VirtualAnimationDriver::release() {
+    if (!m_installed)
+        return;
     m_hold.stop();
     uninstall();
+    m_installed = false;
 }
 
 qint64 VirtualAnimationDriver::elapsed() const {

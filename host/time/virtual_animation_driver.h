@@ -50,6 +50,7 @@ private:
 
     const VirtualClock* m_clock;
     int64_t m_startedAt = 0;
+    bool m_installed = false;
     QBasicTimer m_frame;
     Hold m_hold;
 };
