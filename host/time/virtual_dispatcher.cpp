@@ -20,14 +20,21 @@ VirtualEventDispatcher::VirtualEventDispatcher(VirtualClock* clock, QObject* par
 
 VirtualEventDispatcher::~VirtualEventDispatcher() = default;
 
-void VirtualEventDispatcher::advance(int64_t ms, std::function<void()> done) {
-    Request r{m_clock->now() + std::max<int64_t>(ms, 0), std::move(done)};
+int VirtualEventDispatcher::advance(int64_t ms, std::function<void()> done) {
+    Request r{m_clock->now() + std::max<int64_t>(ms, 0), ++m_lastRequest, std::move(done)};
     // Answered in the order their targets are reached.
     const auto at = std::upper_bound(
         m_requests.begin(), m_requests.end(), r.target,
         [](int64_t target, const Request& other) { return target < other.target; });
     m_requests.insert(at, std::move(r));
     wakeUp();
+    return m_lastRequest;
+}
+
+void VirtualEventDispatcher::cancel(int request) {
+    m_requests.erase(std::remove_if(m_requests.begin(), m_requests.end(),
+                                    [request](const Request& r) { return r.id == request; }),
+                     m_requests.end());
 }
 
 bool VirtualEventDispatcher::fireDue() {

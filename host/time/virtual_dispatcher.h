@@ -37,8 +37,11 @@ public:
     void setAutoAdvance(bool on) { m_autoAdvance = on; }
     // Moves the clock ms on, firing every timer due on the way in order; done
     // runs once the clock is there and nothing is left to do. advance(0, ...)
-    // only settles what is due now.
-    void advance(int64_t ms, std::function<void()> done);
+    // only settles what is due now. Returns the request's id for cancel().
+    int advance(int64_t ms, std::function<void()> done);
+    // Drops a request not answered yet: the clock stops short of its target
+    // unless another request takes it there.
+    void cancel(int request);
     VirtualClock* clock() const { return m_clock; }
 
     bool processEvents(QEventLoop::ProcessEventsFlags flags) override;
@@ -60,6 +63,7 @@ public:
 private:
     struct Request {
         int64_t target;
+        int id;
         std::function<void()> done;
     };
     bool fireDue();
@@ -72,6 +76,7 @@ private:
     std::function<void()> m_barrier;
     bool m_autoAdvance = false;
     std::deque<Request> m_requests; // in target order
+    int m_lastRequest = 0;
 };
 
 } // namespace host

@@ -37,8 +37,12 @@ void VirtualTime::finish() {
     m_driver.reset();
 }
 
-void VirtualTime::advance(int64_t ms, std::function<void()> done) {
-    m_dispatcher->advance(ms, std::move(done));
+int VirtualTime::advance(int64_t ms, std::function<void()> done) {
+    return m_dispatcher->advance(ms, std::move(done));
+}
+
+void VirtualTime::cancel(int request) {
+    m_dispatcher->cancel(request);
 }
 
 } // namespace host

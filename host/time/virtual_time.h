@@ -29,8 +29,9 @@ public:
     void finish();
     int64_t now() const { return m_clock.now(); }
     bool autoAdvance() const { return m_autoAdvance; }
-    // See VirtualEventDispatcher::advance.
-    void advance(int64_t ms, std::function<void()> done);
+    // See VirtualEventDispatcher::advance and cancel.
+    int advance(int64_t ms, std::function<void()> done);
+    void cancel(int request);
 
 private:
     VirtualClock m_clock;

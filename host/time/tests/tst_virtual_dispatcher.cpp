@@ -53,6 +53,7 @@ private slots:
     void advanceStopsAtTarget_data();
     void advanceStopsAtTarget();
     void settleRunsWhatIsDueOnly();
+    void cancelledAdvanceStopsTheClock();
     void zeroTimerDoesNotHoldTheClock();
     void remainingTimeIsVirtual();
     void socketWakesTheDispatcher();
@@ -203,6 +204,30 @@ void tst_VirtualDispatcher::settleRunsWhatIsDueOnly() {
     QCOMPARE(g_clock.now(), start);
     ran.sort();
     QCOMPARE(ran, (QStringList{"posted", "vehicle", "zero"}));
+}
+
+void tst_VirtualDispatcher::cancelledAdvanceStopsTheClock() {
+    // A waiter that is satisfied early gives up its request: the clock goes no
+    // further than the one still asked for.
+    m_d->setAutoAdvance(false);
+    const int64_t start = g_clock.now();
+    bool farDone = false;
+    const int far = m_d->advance(5000, [&] { farDone = true; });
+    QEventLoop loop;
+    QTimer::singleShot(700, [&] { m_d->cancel(far); });
+    m_d->advance(1000, [&] { loop.quit(); });
+    loop.exec();
+    // Left alone the loop now waits for the outside world; a request still
+    // standing would move the clock instead.
+    QEventLoop idle;
+    std::thread waker([&idle] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        QMetaObject::invokeMethod(&idle, "quit", Qt::QueuedConnection);
+    });
+    idle.exec();
+    waker.join();
+    QCOMPARE(g_clock.now() - start, int64_t(1000));
+    QVERIFY(!farDone);
 }
 
 void tst_VirtualDispatcher::zeroTimerDoesNotHoldTheClock() {
