@@ -182,7 +182,7 @@ Task* Session::submit(const Command& c, Source* source, Done done) {
         auto step = [this, source](const Command& s, QString* error) {
             return execute(s, source, error);
         };
-        return new RampRunner(this, c.steps, step, done);
+        return new RampRunner(this, c.ramp, step, done);
     }
     QString error;
     const bool ok = execute(c, source, &error);

@@ -184,10 +184,12 @@ void tst_HostExpect::rampSteps() {
     QCOMPARE(c.kind, host::Command::Generator);
     QVector<qint64> at;
     QStringList got;
-    for (const host::RampStep& s : *c.steps) {
-        QCOMPARE(s.command.kind, host::Command::Vehicle);
-        at << s.atMs;
-        got << s.command.words.last();
+    for (qint64 k = 0; k <= c.ramp->count; ++k) {
+        host::Command step;
+        QVERIFY2(c.ramp->step(k, &step, &error), qPrintable(error));
+        QCOMPARE(step.kind, host::Command::Vehicle);
+        at << c.ramp->atMs(k);
+        got << step.words.last();
     }
     if (at.size() > times.size()) { // long ramps: compare the first three and last two
         at = at.mid(0, 3) + at.mid(at.size() - 2);
