@@ -440,6 +440,10 @@ void tst_HostBench::controlLines_data() {
     QTest::newRow("UTF-8 text") << QByteArray("tap gr\xc3\xbcn") << "error: no item named 'grün'";
     QTest::newRow("bad UTF-8") << QByteArray("reverse \xff off") << notText;
     QTest::newRow("cut inside a character") << QByteArray("reverse o\xc3") << notText;
+    // Named at once, not after the deadline.
+    QTest::newRow("unknown signal")
+        << QByteArray("expect signal nope within 60")
+        << "error: expected signal nope within 60 s, got no controller signal named 'nope'";
 }
 
 void tst_HostBench::controlLines() {

@@ -92,6 +92,8 @@ void tst_HostExpect::checked_data() {
         << "signal pdcchange 1" << false << "pdcchange(1,0), pdcchange(0,0)";
     QTest::newRow("signal missing")
         << "signal pdcOff" << false << "no pdcOff; seen: pdcOn, pdcchange(1,0), pdcchange(0,0)";
+    QTest::newRow("no such signal")
+        << "signal pdcNone" << false << "no controller signal named 'pdcNone'";
     QTest::newRow("screen") << "screen climate" << true << "";
     QTest::newRow("error line") << "error CACLib::getACInfo(),m_rpc_info = 0" << true << "";
     QTest::newRow("error line with tags and wildcard")
@@ -125,7 +127,7 @@ void tst_HostExpect::checked() {
     host::Expectation e;
     QString error;
     QVERIFY2(host::parseExpect(line.split(' '), &e, &error), qPrintable(error));
-    QVERIFY2(e.unknownName(probe).isEmpty() == (e.name != "iNone"),
+    QVERIFY2(e.unknownName(probe).isEmpty() == (e.name != "iNone" && e.name != "pdcNone"),
              qPrintable(e.unknownName(probe)));
     QString seen;
     bool settled = false;
