@@ -177,6 +177,7 @@ int main(int argc, char** argv) {
                      Qt::QueuedConnection);
     session.play();
     app.exec();
+    control.endPending();
     int code = session.finish();
     // After SIGINT or SIGTERM: 0 once everything is written, 128 + the signal
     // when the recording, report or dump could not be.

@@ -213,6 +213,7 @@ private slots:
     void controlLines();
     void controlClientStartsFresh();
     void controlSlowClientsDropped();
+    void quitKeepsPendingInReport();
     void controlRefused_data();
     void controlRefused();
     void signalEndsCleanly_data();
@@ -506,6 +507,28 @@ void tst_HostBench::controlSlowClientsDropped() {
     QCOMPARE(r.exitCode, 0);
     QCOMPARE(hostLines(r.errLines).filter("control client dropped: it stopped reading").size(),
              dropped);
+}
+
+void tst_HostBench::quitKeepsPendingInReport() {
+    QTemporaryDir dir;
+    const QString socket = dir.filePath("hmi.sock");
+    const QString junit = dir.filePath("report.xml");
+    LiveHost live(socket, {"--junit", junit});
+    QVERIFY(live.ready());
+    RawClient a, b;
+    QVERIFY(a.connect(socket) && b.connect(socket));
+    a.send("expect iCVBSStatus 5 within 60\n");
+    QCOMPARE(b.command("expect iCVBSStatus 0"), QStringLiteral("ok"));
+    QCOMPARE(b.command("quit"), QStringLiteral("ok"));
+    const Run r = live.wait();
+    QVERIFY2(r.exitCode == 0, qPrintable(r.errLines.join('\n')));
+    const Report report = readJUnit(junit);
+    QVERIFY(report.parsed);
+    // The quit ended a's expectation: there, as not finished.
+    QCOMPARE(report.cases,
+             (QStringList{"expect iCVBSStatus 0",
+                          "expect iCVBSStatus 5: skipped: not finished: the session ended first"}));
+    QCOMPARE(report.counts.value("skipped"), 1);
 }
 
 void tst_HostBench::controlRefused_data() {
