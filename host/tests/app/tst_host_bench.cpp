@@ -214,6 +214,7 @@ private slots:
     void controlClientStartsFresh();
     void controlSlowClientsDropped();
     void quitKeepsPendingInReport();
+    void dumpPagesFromController();
     void controlRefused_data();
     void controlRefused();
     void signalEndsCleanly_data();
@@ -529,6 +530,26 @@ void tst_HostBench::quitKeepsPendingInReport() {
              (QStringList{"expect iCVBSStatus 0",
                           "expect iCVBSStatus 5: skipped: not finished: the session ended first"}));
     QCOMPARE(report.counts.value("skipped"), 1);
+}
+
+void tst_HostBench::dumpPagesFromController() {
+    QTemporaryDir dir;
+    const QString dump = dir.filePath("state.json");
+    // The adjustment page stays open in the controller while another screen shows.
+    const QString scenario = writeFile(dir, "pages.scn",
+                                       "0.3 tap climate.header 200 40\n"
+                                       "+0.3 expect getAdjustmentPageStatus 0\n"
+                                       "+0 show parking\n"
+                                       "+0.3 end\n");
+    const Run r = host({"--scenario", scenario, "--dump-state", dump});
+    QVERIFY2(r.exitCode == 0, qPrintable(r.errLines.join('\n')));
+    const QJsonObject hmi = readJson(dump).value("hmi").toObject();
+    QCOMPARE(hmi.value("screen").toString(), QStringLiteral("parking"));
+    QCOMPARE(hmi.value("pages").toObject(), (QJsonObject{{"adjustment", true},
+                                                         {"driverTemp", false},
+                                                         {"passengerTemp", false},
+                                                         {"driverSeat", false},
+                                                         {"passengerSeat", false}}));
 }
 
 void tst_HostBench::controlRefused_data() {
