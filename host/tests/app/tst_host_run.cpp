@@ -3,6 +3,7 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
@@ -230,6 +231,7 @@ private slots:
     void qmlExport();
     void qmlReload();
     void qmlReloadError();
+    void cutQmlCache();
     void qmlReloadEdits_data();
     void qmlReloadEdits();
     void qmlDebugger();
@@ -622,6 +624,38 @@ void tst_HostRun::qmlReload() {
     QCOMPARE(state.value("controller").toObject().value("iCVBSStatus").toInt(), 1);
     // Nothing complained on the way: no QML warnings from the screens that went.
     QVERIFY2(!host.err().contains("qml"), qPrintable(host.err()));
+}
+
+void tst_HostRun::cutQmlCache() {
+    QTemporaryDir dir;
+    QFile scn(dir.filePath("short.scn"));
+    QVERIFY(scn.open(QIODevice::WriteOnly) && scn.write("0.3 end\n") > 0);
+    scn.close();
+    auto run = [&](const QByteArray& cache) {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("XDG_CACHE_HOME", dir.filePath("cache"));
+        env.remove("QML_DISABLE_DISK_CACHE");
+        if (!cache.isEmpty())
+            env.insert("QML_DISABLE_DISK_CACHE", cache);
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral(HMI_HOST), {"--offscreen", "--scenario", scn.fileName()});
+        if (!p.waitForFinished(60000))
+            p.kill();
+        return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    };
+    // A run that asks for the cache fills it; a full disk would cut its files.
+    QCOMPARE(run("0"), 0);
+    int cut = 0;
+    QDirIterator it(dir.filePath("cache"), {"*.qmlc"}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        QFile f(it.next());
+        QVERIFY(f.resize(qMin<qint64>(f.size() / 2, 2000)));
+        ++cut;
+    }
+    QVERIFY(cut > 0);
+    // The host's own runs never read it.
+    QCOMPARE(run(QByteArray()), 0);
 }
 
 void tst_HostRun::qmlReloadEdits_data() {
