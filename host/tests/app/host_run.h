@@ -127,6 +127,20 @@ public:
     // the time is up first.
     bool waitForOut(const QString& text, int ms = 30000) { return waitFor(&m_out, text, ms); }
     bool waitForErr(const QString& text, int ms = 30000) { return waitFor(&m_err, text, ms); }
+    // Waits until stdout holds text `count` times.
+    bool waitForOutCount(const QString& text, int count, int ms = 30000) {
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < ms) {
+            read();
+            if (m_out.count(text) >= count)
+                return true;
+            if (m_process.state() == QProcess::NotRunning)
+                return false;
+            m_process.waitForReadyRead(50);
+        }
+        return false;
+    }
     int finish(int ms = 60000) {
         if (!m_process.waitForFinished(ms))
             return -1;
