@@ -18,7 +18,9 @@
 #   TIMEOUT      CTest timeout in seconds of each file (default 120)
 #   LABELS       CTest labels besides "quick"
 #   ENVIRONMENT  more environment for the runs
-#   WILL_FAIL    the files are expected to fail (for tests of failing tests)
+#   WILL_FAIL    the files are expected to fail: each test passes when the
+#                runner ran its file to the end and at least one test function
+#                failed (a runner that cannot start fails it too)
 
 function(acctrl_add_quick_test name dir)
     cmake_parse_arguments(PARSE_ARGV 2 arg "WILL_FAIL" "QML;PLUGIN;TIMEOUT" "LABELS;ENVIRONMENT")
@@ -65,7 +67,8 @@ function(acctrl_add_quick_test name dir)
             LABELS "quick;${arg_LABELS}"
             ENVIRONMENT "${environment}")
         if(arg_WILL_FAIL)
-            set_tests_properties(${name}_${base} PROPERTIES WILL_FAIL TRUE)
+            set_tests_properties(${name}_${base} PROPERTIES
+                PASS_REGULAR_EXPRESSION "Totals: [1-9][0-9]* passed, [1-9][0-9]* failed")
         endif()
     endforeach()
 endfunction()
