@@ -1,5 +1,5 @@
-#ifndef HOST_QUICKTEST_TESTING_H
-#define HOST_QUICKTEST_TESTING_H
+#ifndef HOST_HMI_QUICKTEST_TESTING_H
+#define HOST_HMI_QUICKTEST_TESTING_H
 
 // What a Quick Test file gets beside `acCtrl`: `vehicle`, the simulated
 // vehicle in the host's command language with what the plug-in sent it, and
