@@ -14,8 +14,11 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QLoggingCategory>
 #include <QQmlContext>
 #include <QQmlEngine>
+#include <QQuickWindow>
 #include <QUrl>
 #include <QtQuickTest>
 
@@ -47,6 +50,11 @@ public:
 
 public slots:
     void applicationAvailable() {
+        // Offscreen there is no OpenGL: the software scene graph, as hmi-host
+        // uses there, unless the caller chose one.
+        if (QGuiApplication::platformName() == QLatin1String("offscreen") &&
+            qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND"))
+            QQuickWindow::setSceneGraphBackend(QSGRendererInterface::Software);
         sim::setDebugCapture(false);
         sim::setResponder(&m_vehicle);
         // bin/hmi-quicktest finds lib/libacCtrl.so and share/acctrl/qml beside
@@ -125,6 +133,9 @@ int main(int argc, char** argv) {
         screens = in.isDir() ? in.filePath() : in.path();
     }
     args.push_back(nullptr);
+    // The plug-in's debug stream stays quiet, as in hmi-host without --log;
+    // QT_LOGGING_RULES in the environment still wins.
+    QLoggingCategory::setFilterRules(QStringLiteral("default.debug=false"));
     Setup setup(plugin, screens);
     return quick_test_main_with_setup(int(args.size()) - 1, args.data(), "hmi-quicktest", nullptr,
                                       &setup);
