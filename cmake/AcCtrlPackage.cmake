@@ -134,8 +134,8 @@ if(TARGET hmi-host)
     ac_deb(demo acctrl-demo "demo HMI host for the acCtrl plug-in"
         "hmi-host with the climate, parking, camera and surround-view screens, a vehicle panel and scenarios, on the simulated vehicle; hmi-quicktest with the QML module AcCtrl.Testing, to test screens with Qt Quick Test against it.")
     # The QML modules the screens import, as Debian packages them.
-    file(GLOB qml_files ${PROJECT_SOURCE_DIR}/host/qml/*.qml
-                        ${PROJECT_SOURCE_DIR}/host/hmi-quicktest/AcCtrl/Testing/*.qml)
+    file(GLOB_RECURSE qml_files ${PROJECT_SOURCE_DIR}/host/qml/*.qml
+                             ${PROJECT_SOURCE_DIR}/host/hmi-quicktest/AcCtrl/Testing/*.qml)
     set(qml_modules)
     foreach(f IN LISTS qml_files)
         file(STRINGS ${f} imports REGEX "^import +Qt[A-Za-z.]+ ")

@@ -6,7 +6,7 @@
 #include "app_common.h"
 #include "logic/pdc_codec.h"
 #include "sim_control.h"
-#include "trace.h"
+#include "outputs/trace.h"
 
 namespace coverage {
 

@@ -27,7 +27,7 @@
 #include <cstring>
 #include <vector>
 
-#include "plugin_loader.h"
+#include "app/plugin_loader.h"
 #include "testing.h"
 #include "vehicle.h"
 

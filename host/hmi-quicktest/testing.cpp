@@ -6,8 +6,8 @@
 #include <QQuickWindow>
 #include <QScreen>
 
+#include "session/vehicle_state.h"
 #include "vehicle.h"
-#include "vehicle_state.h"
 
 namespace quicktest {
 

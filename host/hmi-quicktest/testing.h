@@ -9,7 +9,7 @@
 #include <QVariantList>
 #include <QVariantMap>
 
-#include "commands.h"
+#include "commands/commands.h"
 
 class QQuickItem;
 
