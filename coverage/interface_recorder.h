@@ -1,5 +1,5 @@
-#ifndef COVERAGE_RECORDER_H
-#define COVERAGE_RECORDER_H
+#ifndef COVERAGE_INTERFACE_RECORDER_H
+#define COVERAGE_INTERFACE_RECORDER_H
 
 // Turns what a run sees of the controller into coverage: the signals it emits
 // (and the zone codes and page states they announce), the properties and
@@ -11,10 +11,13 @@
 #include <QObject>
 #include <QVariantList>
 
+#include <mutex>
+
 #include "coverage.h"
 
 namespace coverage {
 
+// Any thread may tell it what it saw.
 class Recorder {
 public:
     explicit Recorder(const QMetaObject& controller);
@@ -28,10 +31,13 @@ public:
     void opcode(int opcode, bool sent);
     void connection(const QString& unit, int state);
 
-    const Coverage& coverage() const { return m_coverage; }
+    Coverage coverage() const;
 
 private:
+    void note(const QString& topic, const QString& item, const QString& detail = QString());
+
     const QMetaObject& m_mo;
+    mutable std::mutex m_mutex;
     QStringList m_pages;
     QMap<QString, QList<QByteArray>> m_zoneProperties; // notify signal -> zone properties
     Coverage m_coverage;

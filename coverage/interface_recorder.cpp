@@ -1,4 +1,4 @@
-#include "recorder.h"
+#include "interface_recorder.h"
 
 #include <QMetaMethod>
 #include <QMetaProperty>
@@ -27,25 +27,34 @@ void Recorder::signal(const QString& name, const QVariantList& args, const QObje
     QStringList text;
     for (const QVariant& a : args)
         text << a.toString();
-    m_coverage.note(kSignalsEmitted, name, text.join(','));
+    note(kSignalsEmitted, name, text.join(','));
     for (const QString& page : m_pages) {
         if (name == QStringLiteral("show") + page)
-            m_coverage.note(kPageStates, pageState(page, true));
+            note(kPageStates, pageState(page, true));
         else if (name == QStringLiteral("hide") + page)
-            m_coverage.note(kPageStates, pageState(page, false));
+            note(kPageStates, pageState(page, false));
     }
     if (controller != nullptr)
         for (const QByteArray& property : m_zoneProperties.value(name))
-            m_coverage.note(kZoneCodes,
-                            QString::number(controller->property(property.constData()).toInt()));
+            note(kZoneCodes, QString::number(controller->property(property.constData()).toInt()));
+}
+
+void Recorder::note(const QString& topic, const QString& item, const QString& detail) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_coverage.note(topic, item, detail);
+}
+
+Coverage Recorder::coverage() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_coverage;
 }
 
 void Recorder::propertyRead(const QString& name) {
-    m_coverage.note(kPropertiesRead, name);
+    note(kPropertiesRead, name);
 }
 
 void Recorder::propertyWritten(const QString& name) {
-    m_coverage.note(kPropertiesWritten, name);
+    note(kPropertiesWritten, name);
 }
 
 void Recorder::methodCalled(const QString& name) {
@@ -54,9 +63,9 @@ void Recorder::methodCalled(const QString& name) {
         if (QLatin1String(m.name()) != name)
             continue;
         if (m.methodType() == QMetaMethod::Slot)
-            m_coverage.note(kSlotsCalled, name);
+            note(kSlotsCalled, name);
         else if (m.methodType() == QMetaMethod::Method)
-            m_coverage.note(kInvokablesCalled, name);
+            note(kInvokablesCalled, name);
         else
             continue;
         return;
@@ -64,11 +73,11 @@ void Recorder::methodCalled(const QString& name) {
 }
 
 void Recorder::opcode(int opcode, bool sent) {
-    m_coverage.note(sent ? kOpcodesSent : kOpcodesReceived, QString::number(opcode));
+    note(sent ? kOpcodesSent : kOpcodesReceived, QString::number(opcode));
 }
 
 void Recorder::connection(const QString& unit, int state) {
-    m_coverage.note(kConnectionStates, connectionState(unit, state));
+    note(kConnectionStates, connectionState(unit, state));
 }
 
 QStringList referencedProperties(const QString& qml, const QString& context,
