@@ -4,7 +4,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLoggingCategory>
 #include <QQmlApplicationEngine>
@@ -15,6 +14,7 @@
 
 #include <cstdio>
 #include <unistd.h>
+#include <vector>
 
 #include "app/options.h"
 #include "app/plugin_loader.h"
@@ -24,19 +24,6 @@
 #include "screens/screen_loader.h"
 #include "session/session.h"
 #include "transport/control.h"
-
-namespace {
-
-QString defaultPlugin(const char* argv0) {
-    // bin/hmi-host finds lib/libacCtrl.so beside bin/, as in the build tree.
-    QString exe = QString::fromLocal8Bit(argv0);
-    QFileInfo info(exe);
-    if (!exe.contains('/'))
-        return QStringLiteral("libacCtrl.so");
-    return QDir(info.absolutePath()).filePath(QStringLiteral("../lib/libacCtrl.so"));
-}
-
-} // namespace
 
 int main(int argc, char** argv) {
     host::installSignalHandlers();
@@ -75,7 +62,9 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (options.plugin.isEmpty())
-        options.plugin = defaultPlugin(argv[0]);
+        options.plugin =
+            host::installedPluginPath(host::executableDir(), QStringLiteral(AC_INSTALL_BINDIR),
+                                      QStringLiteral(AC_INSTALL_PLUGINDIR));
 
     // Without a display (and no other platform asked for) run offscreen.
     const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
@@ -118,7 +107,16 @@ int main(int argc, char** argv) {
     // Qt Creator's QML debugger and profiler attach through -qmljsdebugger=...;
     // without that option no debug service is opened.
     QQmlDebuggingEnabler debugging(false);
-    QGuiApplication app(argc, argv);
+    // Qt gets its own options only: it would read ours as its -plugin and such.
+    std::vector<QByteArray> qtArgs;
+    for (const QString& a : host::qtArguments(args))
+        qtArgs.push_back(a.toLocal8Bit());
+    std::vector<char*> qtArgv;
+    for (QByteArray& a : qtArgs)
+        qtArgv.push_back(a.data());
+    qtArgv.push_back(nullptr);
+    int qtArgc = static_cast<int>(qtArgs.size());
+    QGuiApplication app(qtArgc, qtArgv.data());
     app.setApplicationName(QStringLiteral("hmi-host"));
 
     host::SignalWatcher signalWatcher;

@@ -3,6 +3,10 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <iterator>
 
 #include "commands/command_table.h"
 #include "commands/commands.h"
@@ -24,7 +28,9 @@ struct Declared {
     QCommandLineOption help = QCommandLineOption({"h", "help", "?"}, "Shows this text.");
     QCommandLineOption version = QCommandLineOption({"v", "version"}, "Shows the version.");
     QCommandLineOption plugin{
-        "plugin", "The plug-in to load (default: ../lib/libacCtrl.so next to hmi-host).", "PATH"};
+        "plugin",
+        "The plug-in to load (default: the installed one, found from hmi-host's own folder).",
+        "PATH"};
     QCommandLineOption scenario{"scenario", "Plays the timed commands of FILE.", "FILE"};
     QCommandLineOption record{"record", "Writes this session as a scenario that plays back.",
                               "FILE"};
@@ -65,7 +71,45 @@ QString unknownOption(const QStringList& arguments, const QString& name) {
     return "--" + name;
 }
 
+template <std::size_t N> bool listed(const char* const (&names)[N], const QString& name) {
+    return std::any_of(std::begin(names), std::end(names),
+                       [&name](const char* n) { return name == QLatin1String(n); });
+}
+
 } // namespace
+
+QStringList qtArguments(const QStringList& arguments) {
+    QStringList qt;
+    if (arguments.isEmpty())
+        return qt;
+    qt << arguments.first();
+    Declared d;
+    const QList<QCommandLineOption> ours = {d.plugin,        d.scenario,  d.record,   d.traceFormat,
+                                            d.screenshotDir, d.dumpState, d.junit,    d.control,
+                                            d.failAttach,    d.qml,       d.exportQml};
+    for (int i = 1; i < arguments.size(); ++i) {
+        const QString& a = arguments[i];
+        if (a == QLatin1String("--"))
+            break; // what follows is no option of anyone's
+        if (!a.startsWith('-'))
+            continue;
+        const bool inlineValue = a.contains('=');
+        const QString name = a.section('=', 0, 0).remove(QRegularExpression("^--?"));
+        const bool qtValue = listed(kQtValueOptions, name);
+        if (qtValue || listed(kQtFlagOptions, name)) {
+            qt << a;
+            if (qtValue && !inlineValue && i + 1 < arguments.size())
+                qt << arguments[++i];
+            continue;
+        }
+        // Skip the value of one of our options, which may look like Qt's.
+        const bool oursWithValue = std::any_of(
+            ours.begin(), ours.end(), [&name](const auto& o) { return o.names().contains(name); });
+        if (oursWithValue && !inlineValue)
+            ++i;
+    }
+    return qt;
+}
 
 ParseResult parseOptions(const QStringList& arguments, Options* out, QString* message) {
     Declared d;

@@ -39,6 +39,11 @@ enum class ParseResult { Run, Help, Version, Error };
 // On Help the text is in *message, on Error the one-line reason.
 ParseResult parseOptions(const QStringList& arguments, Options* out, QString* message);
 
+// What Qt's own parser gets of those arguments: the program's name and Qt's
+// options with their values, none of ours (Qt reads --plugin PATH as its
+// -plugin, for one).
+QStringList qtArguments(const QStringList& arguments);
+
 } // namespace host
 
 #endif

@@ -1,5 +1,6 @@
 #include "app/plugin_loader.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QQmlContext>
 
@@ -18,8 +19,26 @@ void completed(void* loaderData, int result) {
 }
 } // namespace
 
+QString installedPluginPath(const QString& appDir, const QString& binDir,
+                            const QString& pluginDir) {
+    const QString file = QStringLiteral("libacCtrl.so");
+    if (QDir::isAbsolutePath(pluginDir))
+        return QDir::cleanPath(pluginDir + '/' + file);
+    // Both folders are under the same prefix: climb from bin/ to it.
+    const QString fromBin =
+        QDir(QStringLiteral("/") + binDir).relativeFilePath(QStringLiteral("/") + pluginDir);
+    return QDir::cleanPath(appDir + '/' + fromBin + '/' + file);
+}
+
+QString executableDir() {
+    // The kernel's link names the file that runs, whatever argv[0] says.
+    return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath();
+}
+
 bool PluginLoader::load(const QString& path, QString* error) {
-    m_library.setFileName(QFileInfo(path).absoluteFilePath());
+    // The file itself, so that its $ORIGIN is where it really lies.
+    const QFileInfo info(path);
+    m_library.setFileName(info.exists() ? info.canonicalFilePath() : info.absoluteFilePath());
     if (!m_library.load()) {
         *error = QStringLiteral("cannot load the plug-in: %1").arg(m_library.errorString());
         return false;

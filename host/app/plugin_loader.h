@@ -12,6 +12,16 @@ class QQmlContext;
 
 namespace host {
 
+// Where an installed host finds the plug-in: the host's executable sits in
+// appDir, which is <prefix>/binDir; the plug-in is <prefix>/pluginDir, or
+// pluginDir itself when that is absolute. Neither the working folder nor the
+// name the host was started by takes part.
+QString installedPluginPath(const QString& appDir, const QString& binDir, const QString& pluginDir);
+
+// The folder of the running executable, symlinks resolved: what
+// QCoreApplication::applicationDirPath() says, also before there is one.
+QString executableDir();
+
 class PluginLoader {
 public:
     // Loads the library and resolves CreateAppControl.

@@ -6,7 +6,7 @@
 //
 //   hmi-quicktest [--plugin PATH] [--screens DIR] [Qt Quick Test options]
 //
-// --plugin    the plug-in (default: ../lib/libacCtrl.so next to the runner)
+// --plugin    the plug-in (default: where hmi-host finds it)
 // --screens   the folder of screens that ScreenTestCase.createScreen() loads
 //             from (default: the folder of -input)
 // Everything else goes to Qt Quick Test: -input FILE|DIR, -functions, -o, ...
@@ -39,7 +39,7 @@ namespace {
 }
 
 QString besideRunner(const QString& path) {
-    return QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(path);
+    return QDir(host::executableDir()).absoluteFilePath(path);
 }
 
 class Setup : public QObject {
@@ -57,10 +57,12 @@ public slots:
             QQuickWindow::setSceneGraphBackend(QSGRendererInterface::Software);
         sim::setDebugCapture(false);
         sim::setResponder(&m_vehicle);
-        // bin/hmi-quicktest finds lib/libacCtrl.so and share/acctrl/qml beside
-        // bin/, installed and in the build tree alike.
+        // The runner finds the plug-in where hmi-host does, and its module in
+        // share/acctrl/qml beside bin/, installed and in the build tree alike.
         if (m_pluginPath.isEmpty())
-            m_pluginPath = besideRunner(QStringLiteral("../lib/libacCtrl.so"));
+            m_pluginPath =
+                host::installedPluginPath(host::executableDir(), QStringLiteral(AC_INSTALL_BINDIR),
+                                          QStringLiteral(AC_INSTALL_PLUGINDIR));
         QString error;
         if (!m_plugin.load(m_pluginPath, &error))
             fail(error);
