@@ -1,5 +1,7 @@
 #include "commands/commands.h"
 
+#include <cmath>
+
 #include "commands/command_table.h"
 #include "commands/words.h"
 
@@ -42,6 +44,15 @@ QStringList splitWords(const QString& line) {
             ++p;
         words.append(QString(start, static_cast<int>(p - start)));
     }
+}
+
+qint64 Ramp::atMs(qint64 k) const {
+    return durationMs * k / count;
+}
+
+bool Ramp::step(qint64 k, Command* out, QString* error) const {
+    const int value = from + static_cast<int>(std::llround(double(to - from) * k / count));
+    return parseCommand(base + QStringList{QString::number(value)}, out, error);
 }
 
 bool parseCommand(const QStringList& words, Command* out, QString* error) {

@@ -3,6 +3,7 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
@@ -133,6 +134,20 @@ public:
     // the time is up first.
     bool waitForOut(const QString& text, int ms = 30000) { return waitFor(&m_out, text, ms); }
     bool waitForErr(const QString& text, int ms = 30000) { return waitFor(&m_err, text, ms); }
+    // Waits until stdout holds text `count` times.
+    bool waitForOutCount(const QString& text, int count, int ms = 30000) {
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < ms) {
+            read();
+            if (m_out.count(text) >= count)
+                return true;
+            if (m_process.state() == QProcess::NotRunning)
+                return false;
+            m_process.waitForReadyRead(50);
+        }
+        return false;
+    }
     int finish(int ms = 60000) {
         if (!m_process.waitForFinished(ms))
             return -1;
@@ -216,6 +231,9 @@ private slots:
     void qmlExport();
     void qmlReload();
     void qmlReloadError();
+    void cutQmlCache();
+    void qmlReloadEdits_data();
+    void qmlReloadEdits();
     void qmlDebugger();
     void cutOutput_data();
     void cutOutput();
@@ -606,6 +624,81 @@ void tst_HostRun::qmlReload() {
     QCOMPARE(state.value("controller").toObject().value("iCVBSStatus").toInt(), 1);
     // Nothing complained on the way: no QML warnings from the screens that went.
     QVERIFY2(!host.err().contains("qml"), qPrintable(host.err()));
+}
+
+void tst_HostRun::cutQmlCache() {
+    QTemporaryDir dir;
+    QFile scn(dir.filePath("short.scn"));
+    QVERIFY(scn.open(QIODevice::WriteOnly) && scn.write("0.3 end\n") > 0);
+    scn.close();
+    auto run = [&](const QByteArray& cache) {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("XDG_CACHE_HOME", dir.filePath("cache"));
+        env.remove("QML_DISABLE_DISK_CACHE");
+        if (!cache.isEmpty())
+            env.insert("QML_DISABLE_DISK_CACHE", cache);
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral(HMI_HOST), {"--offscreen", "--scenario", scn.fileName()});
+        if (!p.waitForFinished(60000))
+            p.kill();
+        return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    };
+    // A run that asks for the cache fills it; a full disk would cut its files.
+    QCOMPARE(run("0"), 0);
+    int cut = 0;
+    QDirIterator it(dir.filePath("cache"), {"*.qmlc"}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        QFile f(it.next());
+        QVERIFY(f.resize(qMin<qint64>(f.size() / 2, 2000)));
+        ++cut;
+    }
+    QVERIFY(cut > 0);
+    // The host's own runs never read it.
+    QCOMPARE(run(QByteArray()), 0);
+}
+
+void tst_HostRun::qmlReloadEdits_data() {
+    QTest::addColumn<QString>("folder"); // below the test's folder
+    QTest::newRow("plain") << "screens";
+    QTest::newRow("hidden folder in the path") << ".config/screens";
+    QTest::newRow("dot-dot in the path") << "x/../screens";
+}
+
+void tst_HostRun::qmlReloadEdits() {
+    QFETCH(QString, folder);
+    QTemporaryDir dir;
+    const QString screens = dir.filePath(folder);
+    QVERIFY(QDir().mkpath(dir.filePath("x")));
+    QCOMPARE(runHost({"--export-qml", screens}).exitCode, 0);
+    const QString entry = screens + "/Display.qml";
+    const QString original = readText(entry);
+    QFile scn(dir.filePath("long.scn"));
+    QVERIFY(scn.open(QIODevice::WriteOnly) && scn.write("60 end\n") > 0);
+    scn.close();
+    LiveHost host({"--offscreen", "--qml", screens, "--scenario", scn.fileName()});
+    QVERIFY2(host.waitForOut("screens loaded "), qPrintable(host.output()));
+    // An editor's swap and backup files, the first thing after the start: no reload.
+    QVERIFY(saveText(screens + "/.Display.qml.swp", "swap"));
+    QVERIFY(saveText(screens + "/Display.qml~", original));
+    QVERIFY(saveText(screens + "/#Display.qml#", original));
+    QTest::qWait(1000);
+    // Saved by a rename, then edited in place: each reloads.
+    QVERIFY(saveText(entry, withLine(original, kMarker)));
+    QVERIFY2(host.waitForOutCount("screens reloaded ", 1), qPrintable(host.output()));
+    auto inPlace = [&](const QString& text) {
+        QFile f(entry);
+        return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(text.toUtf8()) >= 0 &&
+               f.flush();
+    };
+    QVERIFY(inPlace(original));
+    QVERIFY2(host.waitForOutCount("screens reloaded ", 2), qPrintable(host.output()));
+    // A compile error is reported.
+    QVERIFY(inPlace(withLine(original, "    Rectangle { colour: \"red\" }")));
+    QVERIFY2(host.waitForErr("Cannot assign to non-existent property \"colour\""),
+             qPrintable(host.output()));
+    QVERIFY(host.waitForErr("hmi-host: the screens did not load; the previous ones stay"));
+    QCOMPARE(host.output().count("screens reloaded "), 2);
 }
 
 void tst_HostRun::qmlReloadError() {
