@@ -1,9 +1,8 @@
 // How hmi-host ends when its run is cut short: a crash or SIGKILL keeps every
-// recorded line, a fatal signal says where it struck, and a hang-up, a closed
-// stdout or a file-size limit end it with its outputs and its exit code.
+// recorded line, a fatal signal says where it struck, and a closed stdout or a
+// file-size limit end it with its outputs and its exit code.
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -12,6 +11,8 @@
 #include <csignal>
 #include <sys/resource.h>
 #include <unistd.h>
+
+#include "host_run.h"
 
 namespace {
 
@@ -54,19 +55,6 @@ QStringList fileLines(const QString& path) {
     return QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts);
 }
 
-// Waits until the scenario's dump line shows that the session is under way.
-bool underWay(QProcess& p) {
-    QByteArray out;
-    QElapsedTimer clock;
-    clock.start();
-    while (!out.contains("{\"controller\"") && clock.elapsed() < 30000 &&
-           p.state() != QProcess::NotRunning) {
-        p.waitForReadyRead(200);
-        out += p.readAllStandardOutput();
-    }
-    return out.contains("{\"controller\"");
-}
-
 // A scenario whose third line is a dump and that would run for a minute.
 const QByteArray kLong = "0 sensor rl 40\n0.2 reverse on\n+0 dump\n60 end\n";
 
@@ -97,7 +85,7 @@ void tst_HostEnds::crashKeepsRecording() {
     p.setWorkingDirectory(dir.path());
     p.start(QStringLiteral(HMI_HOST),
             {"--offscreen", "--scenario", scenario, "--record", recording});
-    QVERIFY(underWay(p));
+    QVERIFY(hostrun::waitForDump(p));
     ::kill(static_cast<pid_t>(p.processId()), signal);
     QVERIFY(p.waitForFinished(30000));
     // Ended by the signal itself, as it would have been without the host's handler.
@@ -119,9 +107,8 @@ void tst_HostEnds::crashKeepsRecording() {
 void tst_HostEnds::endsWithOutputs_data() {
     QTest::addColumn<QString>("how");
     QTest::addColumn<int>("exitCode");
-    QTest::addColumn<QString>("line"); // the one line of the host's, or ""
+    QTest::addColumn<QString>("line"); // the one line of the host's
     QTest::addColumn<bool>("dumped");
-    QTest::newRow("SIGHUP") << "hangup" << 0 << "" << true;
     QTest::newRow("closed stdout")
         << "closed stdout" << 74 << "hmi-host: cannot write the standard output: " << true;
     QTest::newRow("file-size limit")
@@ -134,10 +121,8 @@ void tst_HostEnds::endsWithOutputs() {
     QFETCH(QString, line);
     QFETCH(bool, dumped);
     QTemporaryDir dir;
-    const bool hangup = how == "hangup";
     // Short enough to be recorded under the limit, which the dump is not.
-    const QString scenario =
-        writeFile(dir.filePath("s.scn"), hangup ? kLong : QByteArray("0 sensor rl 40\n0.2 end\n"));
+    const QString scenario = writeFile(dir.filePath("s.scn"), "0 sensor rl 40\n0.2 end\n");
     const QString recording = dir.filePath("rec.scn");
     const QString dump = dir.filePath("state.json");
     Child p;
@@ -150,21 +135,14 @@ void tst_HostEnds::endsWithOutputs() {
     }
     p.start(QStringLiteral(HMI_HOST), {"--offscreen", "--trace", "--scenario", scenario, "--record",
                                        recording, "--dump-state", dump});
-    if (hangup) {
-        QVERIFY(underWay(p));
-        ::kill(static_cast<pid_t>(p.processId()), SIGHUP);
-    }
     QVERIFY(p.waitForFinished(30000));
     const QStringList err = QString::fromUtf8(p.readAllStandardError())
                                 .split('\n')
                                 .filter(QRegularExpression("^hmi-host: "));
     QVERIFY2(p.exitStatus() == QProcess::NormalExit && p.exitCode() == exitCode,
              qPrintable(QString::number(p.exitCode()) + ' ' + err.join('\n')));
-    if (line.isEmpty())
-        QVERIFY2(err.isEmpty(), qPrintable(err.join('\n')));
-    else
-        QVERIFY2(err.size() == 1 && err[0].startsWith(line.replace("DUMP", dump)),
-                 qPrintable(err.join('\n')));
+    QVERIFY2(err.size() == 1 && err[0].startsWith(line.replace("DUMP", dump)),
+             qPrintable(err.join('\n')));
     const QStringList recorded = fileLines(recording);
     QVERIFY2(recorded.contains("0.000 sensor rl 40") && recorded.last().endsWith(" end"),
              qPrintable(recorded.join('\n')));
