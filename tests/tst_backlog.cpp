@@ -161,9 +161,9 @@ const std::vector<Kind>& kinds() {
          [](int i) { return QString("bswSysInfoChangeEvent(%1)").arg(i % 2 == 0 ? 1 : 0); },
          nullptr},
         {"video reverse",
-         [](int i) { sim::notifyVideo(2, uint8_t(i % 3 == 1 ? 0 : 1 + i % 2)); },
+         [](int i) { sim::notifyVideo(2, uint8_t(i % 3)); },
          {"cvbsStatusOn", "cvbsStatusOff"},
-         [](int i) { return QString(i % 3 == 1 ? "cvbsStatusOff" : "cvbsStatusOn"); },
+         [](int i) { return QString(i % 3 == 0 ? "cvbsStatusOff" : "cvbsStatusOn"); },
          nullptr},
         {"2336 view",
          [](int i) { sim::notifyCoreRpc(kView, {uint8_t(200 + i % 50)}); },
@@ -392,7 +392,9 @@ void tst_Backlog::stallFillsTheBoundThenCatchesUp_data() {
 // last delivery shows the last notification, which replaced the newest state.
 void tst_Backlog::stallFillsTheBoundThenCatchesUp() {
     QFETCH(const Kind*, kind);
-    const int total = kBound + 40;
+    // 41 more: the last state then differs from that of the newest queued one
+    // in every kind's cycle of states.
+    const int total = kBound + 41;
     QStringList wanted;
     for (int i = 0; i < kBound - 1; ++i)
         wanted << kind->expected(i);
