@@ -59,20 +59,18 @@ void CACLib::registerCallBack() {
         app_v4l_register_callback(m_app_v4l, cvbsCallback);
         unsigned char status = 0;
         app_v4l_get_reverse_status(m_app_v4l, &status);
-        // Received at once, like a notification on this thread.
-        DirectEmission direct(m_directEmissions[DeliverReverse]);
         switch (status) {
         case APPV4L_REVERSE_ON_WITH_SIGNAL:
             AC_DEBUG << "reverse status APPV4L_REVERSE_ON_WITH_SIGNAL";
-            emit cvbsOn(1);
+            deliverReverse(1);
             break;
         case APPV4L_REVERSE_ON_NO_SIGNAL:
             AC_DEBUG << "reverse status APPV4L_REVERSE_ON_NO_SIGNAL";
-            emit cvbsOn(2);
+            deliverReverse(2);
             break;
         case APPV4L_REVERSE_OFF:
             AC_DEBUG << "reverse status APPV4L_REVERSE_OFF";
-            emit cvbsOff();
+            deliverReverse(0);
             break;
         default:
             AC_DEBUG << "reverse status unknown" << status;

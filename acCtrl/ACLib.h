@@ -154,6 +154,7 @@ private:
     void notifyClimate(DeliveryKind kind, int ccuState);
     void notifyPdcFront(const unsigned char* payload);
     void notifyPdcRear(const unsigned char* payload);
+    void deliverReverse(int state);
     // One surround-view info read into buffer, its request and reply area.
     int readAvmInfo(unsigned char* buffer);
 

@@ -316,17 +316,25 @@ void CACLib::notifyCVBSCallBack(unsigned short kind, unsigned char status) {
     switch (status) {
     case APPV4L_REVERSE_ON_WITH_SIGNAL:
         AC_DEBUG << "notifyCVBSCallBack APPV4L_REVERSE_ON_WITH_SIGNAL";
-        deliverValue(DeliverReverse, 1, [this](int v) { emit cvbsOn(v); });
+        deliverReverse(1);
         break;
     case APPV4L_REVERSE_ON_NO_SIGNAL:
         AC_DEBUG << "notifyCVBSCallBack APPV4L_REVERSE_ON_NO_SIGNAL";
-        deliverValue(DeliverReverse, 2, [this](int v) { emit cvbsOn(v); });
+        deliverReverse(2);
         break;
     default: // off, and any status the service does not define
         AC_DEBUG << "notifyCVBSCallBack APPV4L_REVERSE_OFF" << static_cast<unsigned>(status);
-        deliverValue(DeliverReverse, 0, [this](int) { emit cvbsOff(); });
+        deliverReverse(0);
         break;
     }
+}
+
+// 1 and 2 are the two "on" states, 0 is off.
+void CACLib::deliverReverse(int state) {
+    if (state == 0)
+        deliverValue(DeliverReverse, 0, [this](int) { emit cvbsOff(); });
+    else
+        deliverValue(DeliverReverse, state, [this](int on) { emit cvbsOn(on); });
 }
 
 int CACLib::getCVBSStatus() {
