@@ -3,13 +3,17 @@
 // of the kind (AC_STALL_EVENTS, default 1000000); then it runs again. Per kind:
 // the notifications sent, the deliveries that reach the controller after the
 // stall, what the backlog added to resident memory, and the wall time the
-// owning thread takes to catch up. Prints one markdown table row per kind.
+// owning thread takes to catch up. Prints one markdown table row per kind,
+// each measured in a fresh process, so that no kind reuses the memory that
+// another one's backlog left to the allocator.
 //
-//   bench_stall [KIND...]      (default: every kind)
+//   bench_stall                every kind
+//   bench_stall --one KIND     the first kind whose name contains KIND
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QProcess>
 #include <QQmlEngine>
 
 #include <chrono>
@@ -99,6 +103,21 @@ void drain() {
 } // namespace
 
 int main(int argc, char** argv) {
+    if (argc < 3 || std::strcmp(argv[1], "--one") != 0) {
+        std::printf("| kind | sent in the 1 s stall | deliveries after it | resident memory added "
+                    "| catch-up, wall |\n|---|---|---|---|---|\n");
+        std::fflush(stdout);
+        for (const Kind& k : kinds()) {
+            QProcess child;
+            child.setProcessChannelMode(QProcess::ForwardedOutputChannel);
+            child.start(QString::fromLocal8Bit(argv[0]), {"--one", k.name});
+            if (!child.waitForFinished(-1) || child.exitCode() != 0) {
+                std::fprintf(stderr, "bench_stall: %s failed\n", k.name);
+                return 1;
+            }
+        }
+        return 0;
+    }
     qunsetenv("QT_LOGGING_RULES");
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -115,43 +134,41 @@ int main(int argc, char** argv) {
     if (!ok || n <= 0)
         n = 1000000;
 
-    std::printf("| kind | sent in the 1 s stall | deliveries after it | resident memory added "
-                "| catch-up, wall |\n|---|---|---|---|---|\n");
-    for (const Kind& k : kinds()) {
-        bool wanted = argc < 2;
-        for (int a = 1; a < argc; ++a)
-            wanted = wanted || std::strstr(k.name, argv[a]) != nullptr;
-        if (!wanted)
-            continue;
-        // First use of the worker and of the kind's room, outside the figures.
-        sim::post(0, [&k] {
-            for (int i = 0; i < 2000; ++i)
-                k.send(i);
-        });
-        drain();
-
-        Counter counter;
-        QObject::connect(ctrl, k.mark, &counter, SLOT(hit()));
-        const long before = residentKiB();
-        QElapsedTimer stall;
-        stall.start();
-        sim::post(0, [&k, n] {
-            for (int i = 0; i < n; ++i)
-                k.send(i);
-        });
-        sim::waitIdle(); // the owning thread runs no event meanwhile
-        if (stall.elapsed() < 1000)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1000 - stall.elapsed()));
-        const long grown = residentKiB() - before;
-        QElapsedTimer catchUp;
-        catchUp.start();
-        drain();
-        const double catchUpMs = static_cast<double>(catchUp.nsecsElapsed()) / 1e6;
-        std::printf("| %s | %d | %llu | %+ld KiB | %.1f ms |\n", k.name, n,
-                    static_cast<unsigned long long>(counter.count), grown, catchUpMs);
-        std::fflush(stdout);
-        QObject::disconnect(ctrl, k.mark, &counter, SLOT(hit()));
+    const Kind* found = nullptr;
+    for (const Kind& k : kinds())
+        if (found == nullptr && std::strstr(k.name, argv[2]) != nullptr)
+            found = &k;
+    if (found == nullptr) {
+        std::fprintf(stderr, "bench_stall: no kind %s\n", argv[2]);
+        return 1;
     }
+    const Kind& k = *found;
+    // First use of the worker and of the kind's room, outside the figures.
+    sim::post(0, [&k] {
+        for (int i = 0; i < 2000; ++i)
+            k.send(i);
+    });
+    drain();
+
+    Counter counter;
+    QObject::connect(ctrl, k.mark, &counter, SLOT(hit()));
+    const long before = residentKiB();
+    QElapsedTimer stall;
+    stall.start();
+    sim::post(0, [&k, n] {
+        for (int i = 0; i < n; ++i)
+            k.send(i);
+    });
+    sim::waitIdle(); // the owning thread runs no event meanwhile
+    if (stall.elapsed() < 1000)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1000 - stall.elapsed()));
+    const long grown = residentKiB() - before;
+    QElapsedTimer catchUp;
+    catchUp.start();
+    drain();
+    const double catchUpMs = static_cast<double>(catchUp.nsecsElapsed()) / 1e6;
+    std::printf("| %s | %d | %llu | %+ld KiB | %.1f ms |\n", k.name, n,
+                static_cast<unsigned long long>(counter.count), grown, catchUpMs);
     return 0;
 }
 
