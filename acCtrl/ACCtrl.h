@@ -286,7 +286,7 @@ public:
 
 private:
     void togglePage(int page);
-    // The reverse state a delivery carries: 1 or 2 on, anything else off.
+    // The reverse state a delivery carries: 0 off, 1 or 2 on.
     void showReverse(int state);
 
     CACLib* m_acLib;

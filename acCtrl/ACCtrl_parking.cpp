@@ -239,7 +239,7 @@ void CACCtrl::cvbsStatusOffSlot() {
 }
 
 void CACCtrl::showReverse(int state) {
-    if (state == 1 || state == 2) {
+    if (state != 0) {
         m_CVBSStatus = state;
         emit cvbsStatusOn();
     } else {
