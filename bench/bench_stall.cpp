@@ -48,15 +48,17 @@ const std::vector<uint8_t> kRearOn = {1, 1, 1, 1, 1}, kRearOff = {0, 0, 0, 0, 0}
 const std::vector<Kind>& kinds() {
     static const std::vector<Kind> all = {
         {"front PDC (1900)", SIGNAL(pdcchange(int, int)),
-         [](int i) { sim::notifyCoreRpc(1900, i % 2 ? kFrontOn : kFrontOff); }},
+         [](int i) {
+             sim::notifyCoreRpc(sim::codes::kPdcFrontFrame, i % 2 ? kFrontOn : kFrontOff);
+         }},
         {"rear PDC (1901)", SIGNAL(pdcchange(int, int)),
-         [](int i) { sim::notifyCoreRpc(1901, i % 2 ? kRearOn : kRearOff); }},
+         [](int i) { sim::notifyCoreRpc(sim::codes::kPdcRearFrame, i % 2 ? kRearOn : kRearOff); }},
         {"climate (1884)", SIGNAL(acInfoStatusChanged()),
-         [](int) { sim::notifyCoreRpc(1884, {}); }},
+         [](int) { sim::notifyCoreRpc(sim::codes::kClimateChanged, {}); }},
         {"climate unit (1953)", SIGNAL(acInfoStatusChanged()),
-         [](int i) { sim::notifyCoreRpc(1953, {uint8_t(i % 2)}); }},
+         [](int i) { sim::notifyCoreRpc(sim::codes::kUnitChanged, {uint8_t(i % 2)}); }},
         {"seat (1841)", SIGNAL(acSeatInfoStatusChanged()),
-         [](int) { sim::notifyCoreRpc(1841, {}); }},
+         [](int) { sim::notifyCoreRpc(sim::codes::kSeatChanged, {}); }},
         {"PDC front connection (52)", SIGNAL(pdcFrontConnEvent(int)),
          [](int i) { sim::notifyCommon(APP_COMM_ID_PDC_FRONT_CONN, i % 2); }},
         {"PDC rear connection (53)", SIGNAL(pdcRearConnEvent(int)),
@@ -76,11 +78,11 @@ const std::vector<Kind>& kinds() {
         {"reverse camera (video)", SIGNAL(cvbsStatusChanged()),
          [](int i) { sim::notifyVideo(2, uint8_t(i % 3)); }},
         {"surround view (2336)", SIGNAL(avmViewsChanged(int)),
-         [](int i) { sim::notifyCoreRpc(2336, {uint8_t(i)}); }},
+         [](int i) { sim::notifyCoreRpc(sim::codes::kAvmViewChanged, {uint8_t(i)}); }},
         {"clamp power (45)", SIGNAL(ignitionStateChange(bool)),
          [](int i) { sim::notifyCommon(APP_COMM_ID_CLAMP_POWER, i % 4); }},
         {"line tool (1576)", SIGNAL(lineToolVer(int)),
-         [](int i) { sim::notifyCoreRpc(1576, {uint8_t(i % 2 ? 5 : 9)}); }},
+         [](int i) { sim::notifyCoreRpc(sim::codes::kVersionQuery, {uint8_t(i % 2 ? 5 : 9)}); }},
     };
     return all;
 }
@@ -125,8 +127,8 @@ int main(int argc, char** argv) {
     QQmlEngine engine;
     bench::scriptVehicle();
     // The climate and seat reads that the notifications ask for.
-    sim::setReply(1883, std::vector<uint8_t>(25, 0));
-    sim::setReply(1840, std::vector<uint8_t>(5, 0));
+    sim::setReply(sim::codes::kClimateStatus, std::vector<uint8_t>(25, 0));
+    sim::setReply(sim::codes::kSeatStatus, std::vector<uint8_t>(5, 0));
     bench::setTraces(false);
     CACCtrl* ctrl = bench::startPlugin(engine);
     bool ok = false;

@@ -1,5 +1,6 @@
 #include "control.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLocalSocket>
@@ -194,6 +195,13 @@ bool ControlServer::listen(const QString& path, QString* error) {
         *error = QStringLiteral("the control socket %1 exists already (another hmi-host? remove "
                                 "it if not)")
                      .arg(path);
+        return false;
+    }
+    // Qt says "Name error" for a missing folder.
+    const QFileInfo info(path);
+    if (!info.absoluteDir().exists()) {
+        *error = QStringLiteral("cannot open the control socket %1: no folder %2")
+                     .arg(path, info.absolutePath());
         return false;
     }
     m_server.setSocketOptions(QLocalServer::UserAccessOption);

@@ -509,8 +509,9 @@ void tst_HostBench::controlRefused_data() {
     QTest::addColumn<QString>("line");
     QTest::newRow("path exists") << "EXISTING"
                                  << "hmi-host: the control socket %1 exists already";
-    QTest::newRow("folder missing") << "DIR/no/such/folder/hmi.sock"
-                                    << "hmi-host: cannot open the control socket %1: ";
+    QTest::newRow("folder missing")
+        << "DIR/no/such/folder/hmi.sock"
+        << "hmi-host: cannot open the control socket %1: no folder DIR/no/such/folder";
 }
 
 void tst_HostBench::controlRefused() {
@@ -522,7 +523,8 @@ void tst_HostBench::controlRefused() {
     path.replace("DIR", dir.path());
     const Run r = host({"--control", path});
     QCOMPARE(r.exitCode, 2);
-    QVERIFY2(r.errLines.size() == 1 && r.errLines[0].startsWith(line.arg(path)),
+    QVERIFY2(r.errLines.size() == 1 &&
+                 r.errLines[0].startsWith(line.arg(path).replace("DIR", dir.path())),
              qPrintable(r.errLines.join('\n')));
     if (path.endsWith("taken"))
         QVERIFY(QFile::exists(path));
