@@ -85,6 +85,11 @@ int main(int argc, char** argv) {
         }
     }
 
+    // No QML disk cache unless asked for: Qt 5.15 trusts its cache files, and one
+    // cut short (a full disk) crashes every later start until it is deleted.
+    if (!qEnvironmentVariableIsSet("QML_DISABLE_DISK_CACHE"))
+        qputenv("QML_DISABLE_DISK_CACHE", "1");
+
     // Load the plug-in and read the scenario before Qt starts, so that a wrong
     // path or file ends in one line and nothing else.
     host::PluginLoader plugin;
@@ -175,6 +180,7 @@ int main(int argc, char** argv) {
                      Qt::QueuedConnection);
     session.play();
     app.exec();
+    control.endPending();
     int code = session.finish();
     // After SIGINT or SIGTERM: 0 once everything is written, 128 + the signal
     // when the recording, report or dump could not be.
