@@ -26,6 +26,7 @@
 #include "screens/screen_loader.h"
 #include "session/session.h"
 #include "transport/control.h"
+#include "transport/control_path.h"
 
 int main(int argc, char** argv) {
     host::installSignalHandlers();
@@ -78,13 +79,12 @@ int main(int argc, char** argv) {
     if (options.offscreen) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
         // Qt wants a runtime folder and warns when it has to make one up.
-        if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
-            const QString runtime = QDir::temp().filePath(
-                QStringLiteral("hmi-host-runtime-%1").arg(QString::number(getuid())));
-            QDir().mkpath(runtime);
-            QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        // The private one the control socket falls back to, once checked.
+        QString why;
+        const QString runtime = host::fallbackRuntimeDir();
+        if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR") &&
+            host::checkRuntimeFolder(runtime + QStringLiteral("/-"), &why))
             qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
-        }
     }
 
     // No QML disk cache unless asked for: Qt 5.15 trusts its cache files, and one
