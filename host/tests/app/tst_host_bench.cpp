@@ -832,6 +832,13 @@ void tst_HostBench::interfaceLines_data() {
         << "+0.1 video-notify 2 1\n+0 expect signal cvbsStatusOn\n+0 clamp-notify off\n"
            "+0 expect getIgnitionDate 0\n"
         << 0 << "";
+    QTest::newRow("a video status past a byte")
+        << "+0.1 video-notify 2 256\n"
+        << 65 << "1: video-notify: '256' is not a number from 0 to 255";
+    QTest::newRow("a clamp state of no name")
+        << "+0.1 clamp-notify sideways\n"
+        << 65
+        << "1: clamp-notify: 'sideways' is neither off|acc|on|crank nor a number from 0 to 255";
     QTest::newRow("a service away and back")
         << "+0.1 service core detach\n+0 linetool 9\n+0.2 expect no signal lineToolVer\n"
            "+0 service core back\n+0 linetool 9\n+0 expect signal lineToolVer 9\n"
