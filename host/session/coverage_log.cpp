@@ -51,7 +51,7 @@ void CoverageLog::signalArrived(int kind, void** args) {
 }
 
 void CoverageLog::record(const sim::Record& r) {
-    if (r.service != sim::Service::CoreRpc || r.opcode == 0)
+    if (!enabled() || r.service != sim::Service::CoreRpc || r.opcode == 0)
         return;
     if (r.function == "core_rpc_send_command" || r.function == "core_rpc_get_info")
         opcode(static_cast<int>(r.opcode), true);
@@ -59,7 +59,7 @@ void CoverageLog::record(const sim::Record& r) {
 
 void CoverageLog::notifying(const sim::vehicle::Notification& n) {
     // What no callback takes never reaches the plug-in.
-    if (!sim::serviceUp(n.service))
+    if (!enabled() || !sim::serviceUp(n.service))
         return;
     if (n.service == sim::Service::CoreRpc) {
         if (!sim::hasCoreRpcCallback())

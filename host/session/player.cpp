@@ -66,8 +66,10 @@ void Player::runEvent(const ScenarioEvent& e) {
     }
     default:
         // Through the same path as a control client's lines, so that the
-        // look-back point of the expect lines after it moves alike.
-        m_session->submit(e.command, m_session->console(), [this, e](bool ok, const QString& msg) {
+        // look-back point of the expect lines after it moves alike. A command
+        // that is not expect or ramp settles before submit returns: e is
+        // still there.
+        m_session->submit(e.command, m_session->console(), [this, &e](bool ok, const QString& msg) {
             if (!ok)
                 m_session->lineFailed(e, msg);
         });
