@@ -83,6 +83,21 @@ bool Args::onOff(int i, const QString& on, const QString& off, bool* out) {
     return fail(QStringLiteral("%1: '%2' is not %3|%4").arg(m_w[0], m_w.value(i), on, off));
 }
 
+bool Args::seconds(int i, qint64 maxMs, qint64* out) {
+    // Read as integers, so that every millisecond comes back exactly.
+    static const QRegularExpression kSeconds(QStringLiteral("^([0-9]{1,13})(?:\\.([0-9]{1,3}))?$"));
+    const QRegularExpressionMatch m = kSeconds.match(m_w.value(i));
+    const qint64 ms = m.hasMatch() ? m.captured(1).toLongLong() * 1000 +
+                                         m.captured(2).leftJustified(3, '0').toLongLong()
+                                   : -1;
+    if (ms < 0 || ms > maxMs)
+        return fail(QStringLiteral("%1: '%2' is not a time from 0 to %3 seconds")
+                        .arg(m_w[0], m_w.value(i))
+                        .arg(maxMs / 1000));
+    *out = ms;
+    return true;
+}
+
 bool Args::fail(const QString& message) {
     *m_error = message;
     return false;

@@ -1,6 +1,5 @@
 #include "transport/control.h"
 
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLocalSocket>
 #include <QTextCodec>
@@ -9,6 +8,7 @@
 
 #include <cstdio>
 
+#include "elapsed_clock.h"
 #include "session/session.h"
 
 namespace host {
@@ -117,7 +117,7 @@ void ControlClient::runLine(const QByteArray& raw) {
         return;
     }
     m_busy = true;
-    QElapsedTimer clock;
+    ElapsedClock clock;
     clock.start();
     const bool isExpect = command.kind == Command::Expect;
     const QString name = isExpect ? "expect " + command.expect->text : QString();
