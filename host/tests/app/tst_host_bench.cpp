@@ -642,6 +642,17 @@ QStringList traceWithoutTimes(const QString& out) {
     return lines;
 }
 
+// The first trace line of a vehicle event: it carries the session's time.
+QString traceOfEvent(RawClient& c) {
+    if (c.command("trace on") != QLatin1String("ok"))
+        return QStringLiteral("no trace");
+    c.send("reverse on\n");
+    QStringList traces;
+    if (c.answer(&traces) != QLatin1String("ok") || traces.isEmpty())
+        return QStringLiteral("no trace line");
+    return traces.first();
+}
+
 QByteArray contents(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
@@ -745,45 +756,45 @@ void tst_HostBench::virtualTimeOverControl() {
     // on, not to its deadline.
     QCOMPARE(c.command("tap climate.header 40 100"), QStringLiteral("ok"));
     QCOMPARE(c.command("expect signal hideDriverTemp within 5"), QStringLiteral("ok"));
-    QCOMPARE(c.command("trace on"), QStringLiteral("ok"));
-    c.send("reverse on\n");
-    QStringList traces;
-    QCOMPARE(c.answer(&traces), QStringLiteral("ok"));
-    QVERIFY2(!traces.isEmpty() && traces.first().contains(" 66.000 "),
-             qPrintable(traces.join('\n')));
+    const QString trace = traceOfEvent(c);
+    QVERIFY2(trace.contains(" 66.000 "), qPrintable(trace));
 }
 
 void tst_HostBench::virtualTimeAdvanceRefused_data() {
     QTest::addColumn<QByteArray>("line");
-    QTest::newRow("negative") << QByteArray("advance -1");
-    QTest::newRow("not a number") << QByteArray("advance nan");
-    QTest::newRow("infinite") << QByteArray("advance inf");
-    QTest::newRow("an exponent") << QByteArray("advance 1e9");
-    QTest::newRow("beyond an hour") << QByteArray("advance 3600.001");
-    QTest::newRow("absurd") << QByteArray("advance 99999999999999999999");
-    QTest::newRow("no seconds") << QByteArray("advance");
-    QTest::newRow("two") << QByteArray("advance 1 2");
-    QTest::newRow("settle takes nothing") << QByteArray("settle 1");
+    QTest::addColumn<bool>("virtualTime");
+    QTest::newRow("negative") << QByteArray("advance -1") << true;
+    QTest::newRow("not a number") << QByteArray("advance nan") << true;
+    QTest::newRow("infinite") << QByteArray("advance inf") << true;
+    QTest::newRow("an exponent") << QByteArray("advance 1e9") << true;
+    QTest::newRow("beyond an hour") << QByteArray("advance 3600.001") << true;
+    QTest::newRow("absurd") << QByteArray("advance 99999999999999999999") << true;
+    QTest::newRow("no seconds") << QByteArray("advance") << true;
+    QTest::newRow("two") << QByteArray("advance 1 2") << true;
+    QTest::newRow("settle takes nothing") << QByteArray("settle 1") << true;
+    QTest::newRow("on the real clock") << QByteArray("advance 1") << false;
 }
 
 void tst_HostBench::virtualTimeAdvanceRefused() {
     QFETCH(QByteArray, line);
+    QFETCH(bool, virtualTime);
     QTemporaryDir dir;
     const QString socket = dir.filePath("hmi.sock");
-    LiveHost live(socket, {"--virtual-time"});
+    LiveHost live(socket, virtualTime ? QStringList{"--virtual-time"} : QStringList{});
     QVERIFY(live.ready());
     RawClient c;
     QVERIFY(c.connect(socket));
+    if (!virtualTime) {
+        QCOMPARE(c.command(line), QStringLiteral("error: advance needs --virtual-time: the real "
+                                                 "clock moves by itself"));
+        return;
+    }
     QCOMPARE(c.command("advance 1.5"), QStringLiteral("ok"));
     const QString answer = c.command(line);
     QVERIFY2(answer.startsWith("error: "), qPrintable(answer));
     // Nothing moved: a trace line's time is where the good advance left the clock.
-    QCOMPARE(c.command("trace on"), QStringLiteral("ok"));
-    c.send("reverse on\n");
-    QStringList traces;
-    QCOMPARE(c.answer(&traces), QStringLiteral("ok"));
-    QVERIFY2(!traces.isEmpty() && traces.first().contains(" 1.500 "),
-             qPrintable(traces.join('\n')));
+    const QString trace = traceOfEvent(c);
+    QVERIFY2(trace.contains(" 1.500 "), qPrintable(trace));
 }
 
 void tst_HostBench::virtualTimeRefusedCombinations_data() {
@@ -798,25 +809,11 @@ void tst_HostBench::virtualTimeRefusedCombinations_data() {
         << QStringList{"--offscreen", "--qml", QStringLiteral(TEST_SCENARIOS)}
         << QStringLiteral(
                "hmi-host: --virtual-time cannot follow --qml's live reload, which keeps real time");
-    QTest::newRow("advance on the real clock") << QStringList{} << QString();
 }
 
 void tst_HostBench::virtualTimeRefusedCombinations() {
     QFETCH(QStringList, args);
     QFETCH(QString, line);
-    if (line.isEmpty()) {
-        // Without --virtual-time the clock moves by itself: advance is refused.
-        QTemporaryDir dir;
-        const QString socket = dir.filePath("hmi.sock");
-        LiveHost live(socket);
-        QVERIFY(live.ready());
-        RawClient c;
-        QVERIFY(c.connect(socket));
-        const QString answer = c.command("advance 1");
-        QCOMPARE(answer, QStringLiteral("error: advance needs --virtual-time: the real clock "
-                                        "moves by itself"));
-        return;
-    }
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove("QT_QPA_PLATFORM");
