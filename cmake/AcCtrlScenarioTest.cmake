@@ -1,6 +1,6 @@
 # acctrl_add_scenario_test(NAME FILE [ARGS arg...] [PLUGIN path] [JUNIT file]
 #                          [TIMEOUT seconds] [LABELS label...] [ENVIRONMENT VAR=value...]
-#                          [WILL_FAIL])
+#                          [WILL_FAIL] [VIRTUAL_TIME])
 #
 # Registers a CTest test that plays the scenario FILE in hmi-host on Qt's
 # offscreen platform. The test passes when every line of the scenario ran and
@@ -20,6 +20,8 @@
 #                failing runs): the test passes only when hmi-host exits 1, the
 #                status of failed expectations. A refused scenario (65), a missing
 #                plug-in (2), any other status or a crash still fails the test.
+#   VIRTUAL_TIME the scenario plays on the virtual clock (hmi-host --virtual-time):
+#                the same lines and expectations, without waiting out the times.
 
 # Run as a script (cmake -P this file -- HOST ARGS...), it is the verdict of a
 # WILL_FAIL test: it plays the scenario and succeeds only on exit status 1.
@@ -49,7 +51,7 @@ endif()
 set_property(GLOBAL PROPERTY ACCTRL_SCENARIO_TEST_SCRIPT "${CMAKE_CURRENT_LIST_FILE}")
 
 function(acctrl_add_scenario_test name file)
-    cmake_parse_arguments(PARSE_ARGV 2 arg "WILL_FAIL" "PLUGIN;JUNIT;TIMEOUT"
+    cmake_parse_arguments(PARSE_ARGV 2 arg "WILL_FAIL;VIRTUAL_TIME" "PLUGIN;JUNIT;TIMEOUT"
                           "ARGS;LABELS;ENVIRONMENT")
     if(arg_UNPARSED_ARGUMENTS)
         message(FATAL_ERROR
@@ -74,6 +76,9 @@ function(acctrl_add_scenario_test name file)
     endif()
     if(arg_JUNIT)
         list(APPEND command --junit "${arg_JUNIT}")
+    endif()
+    if(arg_VIRTUAL_TIME)
+        list(APPEND command --virtual-time)
     endif()
     list(APPEND command ${arg_ARGS})
     if(arg_WILL_FAIL)

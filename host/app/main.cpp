@@ -13,6 +13,7 @@
 #include <QSGRendererInterface>
 
 #include <cstdio>
+#include <memory>
 #include <unistd.h>
 #include <vector>
 
@@ -23,7 +24,9 @@
 #include "outputs/error_line.h"
 #include "screens/screen_loader.h"
 #include "session/session.h"
+#include "sim_control.h"
 #include "transport/control.h"
+#include "virtual_time.h"
 
 int main(int argc, char** argv) {
     host::installSignalHandlers();
@@ -57,6 +60,13 @@ int main(int argc, char** argv) {
                     options.exportQml.toUtf8().constData());
         return 0;
     }
+    // Live reload follows changes to the files in real time, which the
+    // virtual clock does not keep.
+    if (options.virtualTime && !options.qmlDir.isEmpty()) {
+        host::errorLine(QStringLiteral(
+            "--virtual-time cannot follow --qml's live reload, which keeps real time"));
+        return 64;
+    }
     if (!options.qmlDir.isEmpty() && !host::checkScreensFolder(options.qmlDir, &error)) {
         host::errorLine(error);
         return 2;
@@ -73,6 +83,11 @@ int main(int argc, char** argv) {
     options.offscreen = options.offscreen || platform == "offscreen" ||
                         options.platform == "offscreen" ||
                         (noDisplay && platform.isEmpty() && options.platform.isEmpty());
+    if (options.virtualTime && !options.offscreen) {
+        host::errorLine(QStringLiteral(
+            "--virtual-time runs offscreen; a window would show the clock running ahead of you"));
+        return 64;
+    }
     if (options.offscreen) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
         // Qt wants a runtime folder and warns when it has to make one up.
@@ -107,6 +122,15 @@ int main(int argc, char** argv) {
     // Qt Creator's QML debugger and profiler attach through -qmljsdebugger=...;
     // without that option no debug service is opened.
     QQmlDebuggingEnabler debugging(false);
+    // On the virtual clock the main thread's timers run on the host's own
+    // dispatcher, which must be in place before the application exists; the
+    // clock waits for the vehicle's threads before every turn of the loop.
+    std::unique_ptr<host::VirtualTime> virtualTime;
+    if (options.virtualTime)
+        virtualTime.reset(new host::VirtualTime(options.control.isEmpty(), [] {
+            if (!sim::idle())
+                sim::waitIdle();
+        }));
     // Qt gets its own options only: it would read ours as its -plugin and such.
     std::vector<QByteArray> qtArgs;
     for (const QString& a : host::qtArguments(args))
@@ -123,6 +147,7 @@ int main(int argc, char** argv) {
     QObject::connect(&signalWatcher, &host::SignalWatcher::arrived, &app, &QCoreApplication::quit);
 
     host::Session session(options, scenario);
+    session.setVirtualTime(virtualTime.get());
     if (!session.open(&error)) {
         host::errorLine(error);
         return host::kExitCannotCreate;
@@ -173,9 +198,13 @@ int main(int argc, char** argv) {
                          Qt::QueuedConnection);
     QObject::connect(&session, &host::Session::quitRequested, &app, &QCoreApplication::quit,
                      Qt::QueuedConnection);
+    if (virtualTime != nullptr)
+        virtualTime->start();
     session.play();
     app.exec();
     int code = session.finish();
+    if (virtualTime != nullptr)
+        virtualTime->finish();
     // After SIGINT or SIGTERM: 0 once everything is written, 128 + the signal
     // when the recording, report or dump could not be.
     if (signalWatcher.caught() != 0 && code != 0 && !session.hasFailed())

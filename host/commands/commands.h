@@ -88,7 +88,13 @@ struct Command {
     std::shared_ptr<const Expectation> expect;
     std::shared_ptr<const std::vector<RampStep>> steps;
     qint64 durationMs = 0;
+    // Control: moves the virtual clock durationMs on (0: runs what is due)
+    // and is answered once it is there.
+    bool movesClock = false;
 };
+
+// The furthest one `advance` moves the virtual clock.
+constexpr qint64 kMaxAdvanceMs = 3600 * 1000;
 
 // One vehicle command of a generator, atMs after the generator's start.
 struct RampStep {

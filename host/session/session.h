@@ -28,6 +28,7 @@
 #include "session/stage.h"
 #include "session/vehicle_model.h"
 #include "vehicle.h"
+#include "virtual_time.h"
 
 class QQuickItem;
 
@@ -88,6 +89,9 @@ public:
     ConsoleSource* console() { return &m_console; }
     const EventLog& events() const { return m_events; }
 
+    // The virtual clock the session runs on; nullptr on the real clock.
+    void setVirtualTime(VirtualTime* time) { m_time = time; }
+
     // SessionControl
     void end() override;
     void quit() override;
@@ -134,6 +138,7 @@ private:
     ConsoleSource m_console;
     bool m_consoleTrace = false;
     int m_traceSubscribers = 0;
+    VirtualTime* m_time = nullptr;
 };
 
 } // namespace host

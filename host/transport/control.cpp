@@ -1,7 +1,6 @@
 #include "transport/control.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLocalSocket>
 #include <QTextCodec>
@@ -10,6 +9,7 @@
 
 #include <cstdio>
 
+#include "elapsed_clock.h"
 #include "session/session.h"
 
 namespace host {
@@ -135,7 +135,7 @@ void ControlClient::runLine(const QByteArray& raw) {
         return;
     }
     m_busy = true;
-    QElapsedTimer clock;
+    ElapsedClock clock;
     clock.start();
     const bool isExpect = command.kind == Command::Expect;
     const QString name = isExpect ? "expect " + command.expect->text : QString();

@@ -27,18 +27,26 @@ private slots:
 
 void tst_HostGolden::screens_data() {
     QTest::addColumn<QString>("scenario");
-    for (const char* s : {"tour", "climate-session", "parking-approach", "reverse-camera"})
-        QTest::newRow(s) << QString::fromLatin1(s);
+    QTest::addColumn<bool>("virtualTime");
+    // The same pictures on both clocks.
+    for (const char* s : {"tour", "climate-session", "parking-approach", "reverse-camera"}) {
+        QTest::newRow(s) << QString::fromLatin1(s) << false;
+        QTest::addRow("%s virtual", s) << QString::fromLatin1(s) << true;
+    }
 }
 
 void tst_HostGolden::screens() {
     QFETCH(QString, scenario);
-    const bool update = qEnvironmentVariableIntValue("AC_UPDATE_GOLDENS") == 1;
+    QFETCH(bool, virtualTime);
+    // Written from the real clock; the virtual one is held to them.
+    const bool update = qEnvironmentVariableIntValue("AC_UPDATE_GOLDENS") == 1 && !virtualTime;
     QTemporaryDir dir;
+    QStringList args{"--offscreen", "--scenario", QStringLiteral(SCENARIOS "/%1.scn").arg(scenario),
+                     "--screenshot-dir", dir.path()};
+    if (virtualTime)
+        args << "--virtual-time";
     QProcess p;
-    p.start(QStringLiteral(HMI_HOST),
-            {"--offscreen", "--scenario", QStringLiteral(SCENARIOS "/%1.scn").arg(scenario),
-             "--screenshot-dir", dir.path()});
+    p.start(QStringLiteral(HMI_HOST), args);
     QVERIFY(p.waitForFinished(60000));
     QVERIFY2(p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0,
              p.readAllStandardError().constData());
@@ -52,7 +60,7 @@ void tst_HostGolden::screens() {
     QVERIFY2(!shots.isEmpty(), "the scenario took no screenshot");
 
     const QDir golden(QStringLiteral(GOLDEN_DIR "/%1").arg(scenario));
-    const QDir out(QStringLiteral(GOLDEN_OUT "/%1").arg(scenario));
+    const QDir out(QStringLiteral(GOLDEN_OUT "/%1%2").arg(scenario, virtualTime ? "-virtual" : ""));
     QDir(out.path()).removeRecursively(); // no image of an earlier run left to mislead
     QStringList failures;
     for (const QString& name : shots) {
