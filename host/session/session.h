@@ -90,7 +90,10 @@ public:
     const EventLog& events() const { return m_events; }
 
     // The virtual clock the session runs on; nullptr on the real clock.
-    void setVirtualTime(VirtualTime* time) { m_time = time; }
+    void setVirtualTime(VirtualTime* time) {
+        m_time = time;
+        m_stage.setFrameWait(time == nullptr || time->autoAdvance());
+    }
 
     // SessionControl
     void end() override;

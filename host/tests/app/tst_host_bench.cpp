@@ -821,10 +821,13 @@ void tst_HostBench::virtualTimeOverControl() {
     // interval, and the clock moves only as the client says.
     QTemporaryDir dir;
     const QString socket = dir.filePath("hmi.sock");
-    LiveHost live(socket, {"--virtual-time"});
+    LiveHost live(socket, {"--virtual-time", "--screenshot-dir", dir.path()});
     QVERIFY(live.ready());
     RawClient c;
     QVERIFY(c.connect(socket));
+    // A picture needs no time to pass: the frame is rendered as it is taken.
+    QCOMPARE(c.command("screenshot still"), QStringLiteral("ok"));
+    QVERIFY(QFileInfo(dir.filePath("still.png")).size() > 0);
     const QVector<QPair<QByteArray, int>> pages = {
         {"tap climate.header 40 100", 3000},  // driver temperature
         {"tap climate.header 200 40", 60000}, // adjustment
