@@ -100,6 +100,11 @@ int main(int argc, char** argv) {
         }
     }
 
+    // No QML disk cache unless asked for: Qt 5.15 trusts its cache files, and one
+    // cut short (a full disk) crashes every later start until it is deleted.
+    if (!qEnvironmentVariableIsSet("QML_DISABLE_DISK_CACHE"))
+        qputenv("QML_DISABLE_DISK_CACHE", "1");
+
     // Load the plug-in and read the scenario before Qt starts, so that a wrong
     // path or file ends in one line and nothing else.
     host::PluginLoader plugin;
@@ -202,6 +207,7 @@ int main(int argc, char** argv) {
         virtualTime->start();
     session.play();
     app.exec();
+    control.endPending();
     int code = session.finish();
     if (virtualTime != nullptr)
         virtualTime->finish();

@@ -1,6 +1,9 @@
 #include "commands/commands.h"
 
+#include <cmath>
+
 #include "commands/command_table.h"
+#include "commands/handlers.h"
 #include "commands/words.h"
 
 namespace host {
@@ -15,15 +18,13 @@ QStringList screenNames() {
 }
 
 bool serviceByName(const QString& name, sim::Service* out) {
-    const QString n = name.toLower();
-    if (n == "core")
-        *out = sim::Service::CoreRpc;
-    else if (n == "video")
-        *out = sim::Service::Video;
-    else if (n == "common")
-        *out = sim::Service::Common;
-    else
+    // In the order of the names the attach command takes.
+    static const sim::Service kServices[] = {sim::Service::CoreRpc, sim::Service::Video,
+                                             sim::Service::Common};
+    const int i = handlers::services().indexOf(name.toLower());
+    if (i < 0)
         return false;
+    *out = kServices[i];
     return true;
 }
 
@@ -42,6 +43,15 @@ QStringList splitWords(const QString& line) {
             ++p;
         words.append(QString(start, static_cast<int>(p - start)));
     }
+}
+
+qint64 Ramp::atMs(qint64 k) const {
+    return durationMs * k / count;
+}
+
+bool Ramp::step(qint64 k, Command* out, QString* error) const {
+    const int value = from + static_cast<int>(std::llround(double(to - from) * k / count));
+    return parseCommand(base + QStringList{QString::number(value)}, out, error);
 }
 
 bool parseCommand(const QStringList& words, Command* out, QString* error) {

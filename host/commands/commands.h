@@ -70,7 +70,7 @@ struct Context {
     bool started = false; // the plug-in has been loaded
 };
 
-struct RampStep;
+struct Ramp;
 
 struct Command {
     enum Kind {
@@ -78,7 +78,7 @@ struct Command {
         Boot,      // only before the plug-in starts (service attach results)
         Host,      // drives the window or the session
         Expect,    // waits until `expect` holds or its deadline passes
-        Generator, // runs `steps` over `durationMs`
+        Generator, // runs the steps of `ramp` over `durationMs`
         Control    // answers a control client only; no scenario line
     };
     Kind kind = Vehicle;
@@ -86,7 +86,7 @@ struct Command {
     bool recorded = false;                       // a recording keeps it as written
     std::function<bool(Context&, QString*)> run; // Vehicle, Boot, Host and Control
     std::shared_ptr<const Expectation> expect;
-    std::shared_ptr<const std::vector<RampStep>> steps;
+    std::shared_ptr<const Ramp> ramp;
     qint64 durationMs = 0;
     // Control: moves the virtual clock durationMs on (0: runs what is due)
     // and is answered once it is there.
@@ -96,10 +96,20 @@ struct Command {
 // The furthest one `advance` moves the virtual clock.
 constexpr qint64 kMaxAdvanceMs = 3600 * 1000;
 
-// One vehicle command of a generator, atMs after the generator's start.
-struct RampStep {
-    qint64 atMs = 0;
-    Command command;
+// A ramp: the vehicle command `base` with a last number that moves from `from`
+// to `to` in `count` steps over `durationMs`. Each step's command is made when
+// the step is due, so a ramp takes the same memory whatever its length.
+struct Ramp {
+    QStringList base;
+    int from = 0;
+    int to = 0;
+    qint64 durationMs = 0;
+    qint64 count = 1; // steps 0 to count
+
+    // When step k (0 to count) is due, from the ramp's start.
+    qint64 atMs(qint64 k) const;
+    // Step k's vehicle command.
+    bool step(qint64 k, Command* out, QString* error) const;
 };
 
 // A ramp moves the last number of a vehicle command from FROM to TO in steps

@@ -249,6 +249,12 @@ bool Expectation::check(Probe& probe, quint64 since, QString* got, bool* settled
         return matchesList(pattern, openEnd, values);
     }
     case Signal: {
+        // A name the controller has no signal of never turns up: said at once.
+        if (!probe.controllerSignal(name)) {
+            *got = QStringLiteral("no controller signal named '%1'").arg(name);
+            *settled = true;
+            return false;
+        }
         const QVector<LoggedSignal> seen = probe.events().signalsSince(since);
         QStringList same, other;
         int n = 0;

@@ -117,23 +117,45 @@ bool ramp(const QStringList& w, Args& a, Command* out) {
     if (!isDecimal(w[n - 1], 4, 3) || ms <= 0 || ms > 3600 * 1000)
         return a.fail(QStringLiteral("ramp: '%1' is not a duration from 0.001 to 3600 seconds")
                           .arg(w[n - 1]));
-    const QStringList base = w.mid(1, n - 4);
+    auto r = std::make_shared<Ramp>();
+    r->base = w.mid(1, n - 4);
+    r->from = from;
+    r->to = to;
+    r->durationMs = ms;
     const qint64 span = std::abs(static_cast<qint64>(to) - from);
-    const qint64 count = qMax<qint64>(1, qMin(span, ms / kRampStepMs));
-    auto steps = std::make_shared<std::vector<RampStep>>();
-    for (qint64 k = 0; k <= count; ++k) {
-        RampStep step;
-        step.atMs = ms * k / count;
-        const int value = from + static_cast<int>(std::llround(double(to - from) * k / count));
-        QString message;
-        if (!parseCommand(base + QStringList{QString::number(value)}, &step.command, &message))
-            return a.fail(QStringLiteral("ramp: %1").arg(message));
-        if (step.command.kind != Command::Vehicle)
-            return a.fail(
-                QStringLiteral("ramp works on vehicle commands, not '%1'").arg(base.value(0)));
-        steps->push_back(std::move(step));
+    r->count = qMax<qint64>(1, qMin(span, ms / kRampStepMs));
+    // A step's checks are ranges: when the last step passes, so do those between.
+    // When it fails, the first step that fails is found in a few tries and named.
+    auto fails = [&r](qint64 k, QString* message) {
+        Command step;
+        QString why;
+        if (!r->step(k, &step, &why))
+            *message = QStringLiteral("ramp: %1").arg(why);
+        else if (step.kind != Command::Vehicle)
+            *message =
+                QStringLiteral("ramp works on vehicle commands, not '%1'").arg(r->base.value(0));
+        else
+            return false;
+        return true;
+    };
+    QString message;
+    if (fails(0, &message))
+        return a.fail(message);
+    if (fails(r->count, &message)) {
+        qint64 good = 0;
+        qint64 bad = r->count;
+        while (bad - good > 1) {
+            const qint64 mid = good + (bad - good) / 2;
+            QString m;
+            if (fails(mid, &m))
+                bad = mid;
+            else
+                good = mid;
+        }
+        fails(bad, &message);
+        return a.fail(message);
     }
-    out->steps = steps;
+    out->ramp = r;
     out->durationMs = ms;
     return true;
 }

@@ -34,9 +34,8 @@ void ExpectWaiter::poll() {
     settle(holds, got);
 }
 
-RampRunner::RampRunner(QObject* parent, std::shared_ptr<const std::vector<RampStep>> steps,
-                       Step run, Done done)
-    : Task(parent, std::move(done)), m_steps(std::move(steps)), m_run(std::move(run)) {
+RampRunner::RampRunner(QObject* parent, std::shared_ptr<const Ramp> ramp, Step run, Done done)
+    : Task(parent, std::move(done)), m_ramp(std::move(ramp)), m_run(std::move(run)) {
     m_clock.start();
     m_timer.setSingleShot(true);
     m_timer.setTimerType(Qt::PreciseTimer);
@@ -45,14 +44,15 @@ RampRunner::RampRunner(QObject* parent, std::shared_ptr<const std::vector<RampSt
 }
 
 void RampRunner::next() {
-    while (m_next < m_steps->size() && (*m_steps)[m_next].atMs <= m_clock.elapsed()) {
+    const Ramp& r = *m_ramp;
+    while (m_next <= r.count && r.atMs(m_next) <= m_clock.elapsed()) {
+        Command step;
         QString error;
-        if (!m_run((*m_steps)[m_next++].command, &error) && m_error.isEmpty())
+        if ((!r.step(m_next++, &step, &error) || !m_run(step, &error)) && m_error.isEmpty())
             m_error = error;
     }
-    if (m_next < m_steps->size()) {
-        m_timer.start(
-            static_cast<int>(qMax<qint64>(0, (*m_steps)[m_next].atMs - m_clock.elapsed())));
+    if (m_next <= r.count) {
+        m_timer.start(static_cast<int>(qMax<qint64>(0, r.atMs(m_next) - m_clock.elapsed())));
         return;
     }
     settle(m_error.isEmpty(), m_error);

@@ -55,15 +55,14 @@ class RampRunner : public Task {
 public:
     using Step = std::function<bool(const Command& step, QString* error)>;
 
-    RampRunner(QObject* parent, std::shared_ptr<const std::vector<RampStep>> steps, Step run,
-               Done done);
+    RampRunner(QObject* parent, std::shared_ptr<const Ramp> ramp, Step run, Done done);
 
 private:
     void next();
 
-    std::shared_ptr<const std::vector<RampStep>> m_steps;
+    std::shared_ptr<const Ramp> m_ramp;
     Step m_run;
-    size_t m_next = 0;
+    qint64 m_next = 0; // the next step
     QString m_error;
     ElapsedClock m_clock;
 };

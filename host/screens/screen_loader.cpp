@@ -167,11 +167,16 @@ bool ScreenLoader::attach(QQuickWindow* window, QString* error) {
 
 QString ScreenLoader::signature() const {
     QStringList entries;
+    const QDir folder(m_folder);
     QDirIterator it(m_folder, QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString path = it.next();
         const QString name = it.fileName();
-        if (name.endsWith('~') || name.startsWith('#') || path.contains(QLatin1String("/.")))
+        // Hidden below the folder; the folder's own path may hold hidden
+        // folders (~/.config/...) or "..".
+        const QString inside = folder.relativeFilePath(path);
+        if (name.endsWith('~') || name.startsWith('#') || inside.startsWith('.') ||
+            inside.contains(QLatin1String("/.")))
             continue;
         // By content: two saves within a file system's time step look alike otherwise.
         QFile f(path);

@@ -38,6 +38,24 @@ QVariantMap controllerState(QObject* controller) {
     return out;
 }
 
+QVariantMap pageState(const QVariantMap& queries) {
+    // The controller's page statuses: 0 shown, 1 hidden. Items of a page read
+    // hidden while another screen is up; the controller keeps the page open.
+    const std::pair<const char*, const char*> kPages[] = {
+        {"adjustment", "getAdjustmentPageStatus"},
+        {"driverTemp", "getDriverTempPageStatus"},
+        {"passengerTemp", "getPassengerTempPageStatus"},
+        {"driverSeat", "getDriverSeatPageStatus"},
+        {"passengerSeat", "getPassengerSeatPageStatus"}};
+    QVariantMap pages;
+    for (const auto& page : kPages) {
+        const QVariant status = queries.value(QLatin1String(page.second));
+        if (status.isValid())
+            pages[QLatin1String(page.first)] = status.toInt() == 0;
+    }
+    return pages;
+}
+
 bool displayState(QObject* display, QVariant* hmi) {
     if (!QMetaObject::invokeMethod(display, "hmiState", Q_RETURN_ARG(QVariant, *hmi)))
         return false;

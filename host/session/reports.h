@@ -26,6 +26,8 @@ constexpr int kExitWriteFailed = 74;  // an output could not be written whole
 // read through its meta-object, the screens' own hmiState(), then the rest.
 QVariantMap controllerState(QObject* controller);
 // False when the screens have no hmiState().
+// hmi.pages: which pop-up pages the controller has open, from its queries.
+QVariantMap pageState(const QVariantMap& queries);
 bool displayState(QObject* display, QVariant* hmi);
 
 class Reports {

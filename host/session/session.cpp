@@ -196,7 +196,7 @@ Task* Session::submit(const Command& c, Source* source, Done done) {
         auto step = [this, source](const Command& s, QString* error) {
             return execute(s, source, error);
         };
-        Task* ramp = new RampRunner(this, c.steps, step, done);
+        Task* ramp = new RampRunner(this, c.ramp, step, done);
         if (drive)
             driveClock(ramp, m_time, c.durationMs);
         return ramp;
@@ -282,8 +282,14 @@ QVariantMap Session::dumpState() {
     if (m_controller != nullptr)
         out = controllerState(m_controller);
     QVariant hmi;
-    if (m_stage.display() != nullptr && displayState(m_stage.display(), &hmi))
+    if (m_stage.display() != nullptr && displayState(m_stage.display(), &hmi)) {
+        QVariantMap state = hmi.toMap();
+        if (state.contains(QStringLiteral("pages")) && out.contains(QStringLiteral("queries"))) {
+            state["pages"] = pageState(out.value(QStringLiteral("queries")).toMap());
+            hmi = state;
+        }
         out["hmi"] = hmi;
+    }
     if (m_screensState)
         out["screens"] = m_screensState();
     out["vehicle"] = m_model.state();

@@ -79,6 +79,17 @@ void ControlClient::drop(const char* why) {
     m_socket->abort();
 }
 
+void ControlClient::endPending() {
+    if (m_task == nullptr || m_pendingExpect.name.isEmpty())
+        return;
+    m_task->cancel();
+    m_pendingExpect.state = TestCaseResult::Skipped;
+    m_pendingExpect.message = QStringLiteral("not finished: the session ended first");
+    m_pendingExpect.seconds = m_clock.elapsed() / 1000.0;
+    m_session->addControlResult(m_pendingExpect);
+    m_pendingExpect = TestCaseResult();
+}
+
 void ControlClient::output(const QString& line) {
     m_data << line;
 }
@@ -135,22 +146,22 @@ void ControlClient::runLine(const QByteArray& raw) {
         return;
     }
     m_busy = true;
-    ElapsedClock clock;
-    clock.start();
     const bool isExpect = command.kind == Command::Expect;
-    const QString name = isExpect ? "expect " + command.expect->text : QString();
-    m_task = m_session->submit(
-        command, this, [this, isExpect, name, clock](bool ok, const QString& message) {
-            if (isExpect) {
-                TestCaseResult r;
-                r.name = name;
-                r.state = ok ? TestCaseResult::Passed : TestCaseResult::Failed;
-                r.message = message;
-                r.seconds = clock.elapsed() / 1000.0;
-                m_session->addControlResult(r);
-            }
-            answer(ok, message);
-        });
+    m_pendingExpect = TestCaseResult();
+    if (isExpect)
+        m_pendingExpect.name = "expect " + command.expect->text;
+    m_clock.start();
+    m_task = m_session->submit(command, this, [this, isExpect](bool ok, const QString& message) {
+        if (isExpect) {
+            TestCaseResult r = m_pendingExpect;
+            r.state = ok ? TestCaseResult::Passed : TestCaseResult::Failed;
+            r.message = message;
+            r.seconds = m_clock.elapsed() / 1000.0;
+            m_session->addControlResult(r);
+        }
+        m_pendingExpect = TestCaseResult();
+        answer(ok, message);
+    });
 }
 
 void ControlClient::answer(bool ok, const QString& message) {
@@ -213,6 +224,11 @@ bool ControlServer::listen(const QString& path, QString* error) {
     std::printf("control socket %s\n", QFile::encodeName(path).constData());
     std::fflush(stdout);
     return true;
+}
+
+void ControlServer::endPending() {
+    for (ControlClient* c : findChildren<ControlClient*>(QString(), Qt::FindDirectChildrenOnly))
+        c->endPending();
 }
 
 void ControlServer::boundUnread() {

@@ -14,6 +14,8 @@
 
 #include "commands/commands.h"
 #include "commands/tasks.h"
+#include "elapsed_clock.h"
+#include "outputs/junit.h"
 
 class QLocalSocket;
 
@@ -39,6 +41,8 @@ public:
     void setTrace(bool on) override;
 
     qint64 unread() const;
+    // The session ends: a pending expectation goes into the report as not finished.
+    void endPending();
     // Ends the connection of a client that stopped reading, with one line.
     void drop(const char* why);
 
@@ -55,7 +59,9 @@ private:
     QByteArray m_buffer;
     QStringList m_data; // data lines of the answer being built
     QPointer<Task> m_task;
-    bool m_busy = false; // a command of this client has not settled yet
+    TestCaseResult m_pendingExpect; // the expectation m_task waits on, if any
+    ElapsedClock m_clock;           // since the command m_task runs began
+    bool m_busy = false;            // a command of this client has not settled yet
     bool m_trace = false;
     bool m_closed = false;
     QMetaObject::Connection m_traceConnection;
@@ -68,6 +74,10 @@ public:
 
     // Listens on path, which must not exist; the socket is the user's alone.
     bool listen(const QString& path, QString* error);
+
+    // Before the reports are written: the clients' pending expectations count
+    // as not finished.
+    void endPending();
 
     // Drops the clients with the most unread output until all of them
     // together stay within ControlClient::kMaxUnreadTotal.

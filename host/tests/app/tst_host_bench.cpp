@@ -213,6 +213,8 @@ private slots:
     void controlLines();
     void controlClientStartsFresh();
     void controlSlowClientsDropped();
+    void quitKeepsPendingInReport();
+    void dumpPagesFromController();
     void controlRefused_data();
     void controlRefused();
     void signalEndsCleanly_data();
@@ -450,6 +452,10 @@ void tst_HostBench::controlLines_data() {
     QTest::newRow("UTF-8 text") << QByteArray("tap gr\xc3\xbcn") << "error: no item named 'grün'";
     QTest::newRow("bad UTF-8") << QByteArray("reverse \xff off") << notText;
     QTest::newRow("cut inside a character") << QByteArray("reverse o\xc3") << notText;
+    // Named at once, not after the deadline.
+    QTest::newRow("unknown signal")
+        << QByteArray("expect signal nope within 60")
+        << "error: expected signal nope within 60 s, got no controller signal named 'nope'";
 }
 
 void tst_HostBench::controlLines() {
@@ -512,6 +518,48 @@ void tst_HostBench::controlSlowClientsDropped() {
     QCOMPARE(r.exitCode, 0);
     QCOMPARE(hostLines(r.errLines).filter("control client dropped: it stopped reading").size(),
              dropped);
+}
+
+void tst_HostBench::quitKeepsPendingInReport() {
+    QTemporaryDir dir;
+    const QString socket = dir.filePath("hmi.sock");
+    const QString junit = dir.filePath("report.xml");
+    LiveHost live(socket, {"--junit", junit});
+    QVERIFY(live.ready());
+    RawClient a, b;
+    QVERIFY(a.connect(socket) && b.connect(socket));
+    a.send("expect iCVBSStatus 5 within 60\n");
+    QCOMPARE(b.command("expect iCVBSStatus 0"), QStringLiteral("ok"));
+    QCOMPARE(b.command("quit"), QStringLiteral("ok"));
+    const Run r = live.wait();
+    QVERIFY2(r.exitCode == 0, qPrintable(r.errLines.join('\n')));
+    const Report report = readJUnit(junit);
+    QVERIFY(report.parsed);
+    // The quit ended a's expectation: there, as not finished.
+    QCOMPARE(report.cases,
+             (QStringList{"expect iCVBSStatus 0",
+                          "expect iCVBSStatus 5: skipped: not finished: the session ended first"}));
+    QCOMPARE(report.counts.value("skipped"), 1);
+}
+
+void tst_HostBench::dumpPagesFromController() {
+    QTemporaryDir dir;
+    const QString dump = dir.filePath("state.json");
+    // The adjustment page stays open in the controller while another screen shows.
+    const QString scenario = writeFile(dir, "pages.scn",
+                                       "0.3 tap climate.header 200 40\n"
+                                       "+0.3 expect getAdjustmentPageStatus 0\n"
+                                       "+0 show parking\n"
+                                       "+0.3 end\n");
+    const Run r = host({"--scenario", scenario, "--dump-state", dump});
+    QVERIFY2(r.exitCode == 0, qPrintable(r.errLines.join('\n')));
+    const QJsonObject hmi = readJson(dump).value("hmi").toObject();
+    QCOMPARE(hmi.value("screen").toString(), QStringLiteral("parking"));
+    QCOMPARE(hmi.value("pages").toObject(), (QJsonObject{{"adjustment", true},
+                                                         {"driverTemp", false},
+                                                         {"passengerTemp", false},
+                                                         {"driverSeat", false},
+                                                         {"passengerSeat", false}}));
 }
 
 void tst_HostBench::controlRefused_data() {

@@ -92,6 +92,8 @@ void tst_HostExpect::checked_data() {
         << "signal pdcchange 1" << false << "pdcchange(1,0), pdcchange(0,0)";
     QTest::newRow("signal missing")
         << "signal pdcOff" << false << "no pdcOff; seen: pdcOn, pdcchange(1,0), pdcchange(0,0)";
+    QTest::newRow("no such signal")
+        << "signal pdcNone" << false << "no controller signal named 'pdcNone'";
     QTest::newRow("screen") << "screen climate" << true << "";
     QTest::newRow("error line") << "error CACLib::getACInfo(),m_rpc_info = 0" << true << "";
     QTest::newRow("error line with tags and wildcard")
@@ -125,7 +127,7 @@ void tst_HostExpect::checked() {
     host::Expectation e;
     QString error;
     QVERIFY2(host::parseExpect(line.split(' '), &e, &error), qPrintable(error));
-    QVERIFY2(e.unknownName(probe).isEmpty() == (e.name != "iNone"),
+    QVERIFY2(e.unknownName(probe).isEmpty() == (e.name != "iNone" && e.name != "pdcNone"),
              qPrintable(e.unknownName(probe)));
     QString seen;
     bool settled = false;
@@ -184,10 +186,12 @@ void tst_HostExpect::rampSteps() {
     QCOMPARE(c.kind, host::Command::Generator);
     QVector<qint64> at;
     QStringList got;
-    for (const host::RampStep& s : *c.steps) {
-        QCOMPARE(s.command.kind, host::Command::Vehicle);
-        at << s.atMs;
-        got << s.command.words.last();
+    for (qint64 k = 0; k <= c.ramp->count; ++k) {
+        host::Command step;
+        QVERIFY2(c.ramp->step(k, &step, &error), qPrintable(error));
+        QCOMPARE(step.kind, host::Command::Vehicle);
+        at << c.ramp->atMs(k);
+        got << step.words.last();
     }
     if (at.size() > times.size()) { // long ramps: compare the first three and last two
         at = at.mid(0, 3) + at.mid(at.size() - 2);
