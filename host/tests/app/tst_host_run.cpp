@@ -245,6 +245,12 @@ void tst_HostRun::refusedStart_data() {
     QTest::newRow("screenshot folder under a file")
         << QStringList{"--screenshot-dir", "/dev/null/shots"} << 73
         << "hmi-host: cannot create the screenshot folder /dev/null/shots";
+    QTest::newRow("recording over the scenario")
+        << QStringList{"--scenario", "GOOD", "--record", "GOOD"} << 64
+        << "hmi-host: --record and --scenario name the same file ";
+    QTest::newRow("two outputs on one file")
+        << QStringList{"--dump-state", "TMP/out", "--junit", "TMP/./out"} << 64
+        << "hmi-host: --junit and --dump-state name the same file ";
     QTest::newRow("scenario is a folder")
         << QStringList{"--scenario", QDir::tempPath()} << 65
         << "hmi-host: cannot read scenario " + QDir::tempPath() + ": it is a folder";
@@ -260,8 +266,13 @@ void tst_HostRun::refusedStart() {
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write("0 reverse on\n1 fly away\n");
     f.close();
+    const QString good = dir.filePath("good.scn");
+    QFile g(good);
+    QVERIFY(g.open(QIODevice::WriteOnly) && g.write("0.1 end\n") > 0);
+    g.close();
     args.replaceInStrings(QRegularExpression("^BAD$"), bad);
-    args.replaceInStrings(QRegularExpression("^TMP$"), dir.path());
+    args.replaceInStrings(QRegularExpression("^GOOD$"), good);
+    args.replaceInStrings(QRegularExpression("^TMP"), dir.path());
     const Run r = runHost(QStringList{"--offscreen"} + args);
     QCOMPARE(r.exitCode, exitCode);
     // One clear line and nothing else.
