@@ -12,7 +12,9 @@
 #include <QQuickWindow>
 #include <QSGRendererInterface>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <unistd.h>
 #include <vector>
@@ -211,6 +213,16 @@ int main(int argc, char** argv) {
     int code = session.finish();
     if (virtualTime != nullptr)
         virtualTime->finish();
+    // A stdout that was closed (a reader gone, `| head -1`) or cut by a limit
+    // is an output that could not be written, like any other.
+    const bool flushed = std::fflush(stdout) == 0;
+    if (!flushed || std::ferror(stdout) != 0) {
+        host::errorLine(QStringLiteral("cannot write the standard output: %1")
+                            .arg(flushed ? QStringLiteral("a write to it failed")
+                                         : QString::fromLocal8Bit(std::strerror(errno))));
+        if (code == 0)
+            code = host::kExitWriteFailed;
+    }
     // After SIGINT or SIGTERM: 0 once everything is written, 128 + the signal
     // when the recording, report or dump could not be.
     if (signalWatcher.caught() != 0 && code != 0 && !session.hasFailed())

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <limits>
 
+#include "app/unix_signals.h"
 #include "session/session.h"
 
 namespace host {
@@ -37,6 +38,7 @@ void Player::play(bool openEnded) {
 }
 
 void Player::runEvent(const ScenarioEvent& e) {
+    notePlaying(m_scenario.file, e.line);
     switch (e.command.kind) {
     case Command::Expect: {
         m_waiting = true;

@@ -16,6 +16,8 @@
 #include <csignal>
 #include <sys/stat.h>
 
+#include "host_run.h"
+
 namespace {
 
 struct Run {
@@ -592,6 +594,7 @@ void tst_HostBench::signalEndsCleanly_data() {
     QTest::addColumn<int>("signal");
     QTest::newRow("SIGINT") << int(SIGINT);
     QTest::newRow("SIGTERM") << int(SIGTERM);
+    QTest::newRow("SIGHUP") << int(SIGHUP);
 }
 
 void tst_HostBench::signalEndsCleanly() {
@@ -605,16 +608,7 @@ void tst_HostBench::signalEndsCleanly() {
     QProcess p;
     p.start(QStringLiteral(HMI_HOST),
             {"--offscreen", "--scenario", scenario, "--record", recording, "--dump-state", dump});
-    // The scenario's dump line says the session is under way.
-    QByteArray out;
-    QElapsedTimer clock;
-    clock.start();
-    while (!out.contains("{\"controller\"") && clock.elapsed() < 30000 &&
-           p.state() != QProcess::NotRunning) {
-        p.waitForReadyRead(200);
-        out += p.readAllStandardOutput();
-    }
-    QVERIFY2(out.contains("{\"controller\""), out.constData());
+    QVERIFY(hostrun::waitForDump(p));
     ::kill(static_cast<pid_t>(p.processId()), signal);
     const Run r = finished(p);
     QVERIFY2(r.exitCode == 0, qPrintable(r.errLines.join('\n')));
