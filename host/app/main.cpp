@@ -3,6 +3,7 @@
 // vehicle from a panel beside the screens or from a scenario file.
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QGuiApplication>
 #include <QLoggingCategory>
@@ -26,9 +27,26 @@
 #include "outputs/error_line.h"
 #include "screens/screen_loader.h"
 #include "session/session.h"
+#include "session/startup_signals.h"
 #include "sim_control.h"
 #include "transport/control.h"
 #include "virtual_time.h"
+
+namespace {
+
+// The QML files of a screens folder (the built-in ones are in the resources).
+QStringList qmlTexts(const QString& dir) {
+    QStringList out;
+    QDirIterator it(dir, {QStringLiteral("*.qml")}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        QFile f(it.next());
+        if (f.open(QIODevice::ReadOnly))
+            out << QString::fromUtf8(f.readAll());
+    }
+    return out;
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
     host::installSignalHandlers();
@@ -171,11 +189,16 @@ int main(int argc, char** argv) {
 
     // The controller must be in the context before any screen binds to it.
     QObject* controller = nullptr;
-    if (!plugin.start(engine.rootContext(), QStringLiteral("acCtrl"), &controller, &error)) {
-        host::errorLine(error);
-        return 3;
+    QVector<host::CapturedSignal> startup;
+    {
+        host::StartupSignals capture;
+        if (!plugin.start(engine.rootContext(), QStringLiteral("acCtrl"), &controller, &error)) {
+            host::errorLine(error);
+            return 3;
+        }
+        startup = capture.take(controller);
     }
-    if (!session.started(controller, &error)) {
+    if (!session.started(controller, startup, &error)) {
         host::errorLine(error);
         return 65;
     }
@@ -205,6 +228,8 @@ int main(int argc, char** argv) {
                          Qt::QueuedConnection);
     QObject::connect(&session, &host::Session::quitRequested, &app, &QCoreApplication::quit,
                      Qt::QueuedConnection);
+    session.screensLoaded(
+        qmlTexts(options.qmlDir.isEmpty() ? QStringLiteral(":/qml") : options.qmlDir));
     if (virtualTime != nullptr)
         virtualTime->start();
     session.play();
