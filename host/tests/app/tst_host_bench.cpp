@@ -846,8 +846,8 @@ void tst_HostBench::virtualTimeEndsAtDeadlines_data() {
                       "+0 expect iMaxStatus 7 within 30\n")
         << QStringLiteral(":2: expected iMaxStatus 7 within 30 s, got ");
     QTest::newRow("a signal that never comes, for ten minutes")
-        << QByteArray("0.5 expect signal pdcOff within 600\n")
-        << QStringLiteral(":1: expected signal pdcOff within 600 s, got no pdcOff");
+        << QByteArray("0.5 expect signal showAdjustment within 600\n")
+        << QStringLiteral(":1: expected signal showAdjustment within 600 s, got no showAdjustment");
 }
 
 void tst_HostBench::virtualTimeEndsAtDeadlines() {
