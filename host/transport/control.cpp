@@ -1,7 +1,6 @@
 #include "transport/control.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLocalSocket>
 #include <QTextCodec>
@@ -19,6 +18,7 @@
 #include "outputs/error_line.h"
 #include "transport/control_path.h"
 
+#include "elapsed_clock.h"
 #include "session/session.h"
 
 namespace host {
