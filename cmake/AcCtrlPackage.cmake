@@ -61,6 +61,8 @@ configure_file(cmake/acCtrl.pc.in ${CMAKE_BINARY_DIR}/acCtrl.pc @ONLY)
 install(FILES ${CMAKE_BINARY_DIR}/acCtrl.pc DESTINATION ${AC_PC_DIR} COMPONENT dev)
 
 # --- Debian packages -------------------------------------------------------------
+set(AC_DEB_MAINTAINER "acCtrl team <acctrl@example.com>" CACHE STRING
+    "Maintainer of the Debian packages: name <mail address>")
 # The copyright (machine-readable, the licence text from LICENSE) and the
 # changelog of the project's version, dated by the build's time.
 find_program(AC_GZIP gzip)
@@ -110,8 +112,6 @@ set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME acctrl)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "acCtrl team")
-set(AC_DEB_MAINTAINER "acCtrl team <acctrl@example.com>" CACHE STRING
-    "Maintainer of the Debian packages: name <mail address>")
 set(CPACK_PACKAGE_CONTACT "${AC_DEB_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SOURCE acctrl)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)

@@ -29,9 +29,10 @@
 #                    the environment variable of the same name
 #    AC_CROSS_TRIPLE the target triple (default arm-linux-gnueabihf), which is
 #                    also the multiarch folder name inside the sysroot
-#    Qt's moc comes from where the sysroot's Qt config says; for a Debian
-#    derived sysroot that is /usr/lib/qt5/bin of the build machine
-#    (qtbase5-dev-tools). Both variables reach CMake's test compilations too.
+#    Qt's moc, rcc and uic are the build machine's (AC_QT_HOST_BINS, default
+#    /usr/lib/qt5/bin, from qtbase5-dev-tools), never the sysroot's target
+#    binaries (cmake/AcCtrlQtHostTools.cmake). AC_CROSS_PREFIX and
+#    AC_CROSS_TRIPLE reach CMake's test compilations too.
 #
 # Target programs (the tests) run through qemu-arm via
 # CMAKE_CROSSCOMPILING_EMULATOR, so plain ctest works on the build machine.
