@@ -20,12 +20,11 @@ cache() { sed -n "s/^$1:[A-Z]*=//p" "$BUILD/CMakeCache.txt"; }
 version="$(cache CMAKE_PROJECT_VERSION)"
 lib="$BUILD/lib/libacCtrl.so"
 mkdir -p "$WORK"
-# The installed headers are the interface.
-headers="$WORK/headers.list"
-printf '%s\n' "$ROOT/acCtrl/ACCtrl.h" "$ROOT/acCtrl/ACLib.h" "$ROOT/acCtrl/ACTypes.h" > "$headers"
 
+# The exported symbols (the plug-in's interface) and the types they reach, from
+# the library's debug info.
 dump() { # output file
-    abi-dumper "$lib" -lver "$version" -public-headers "$headers" -o "$1" > "$WORK/dump.log" 2>&1 ||
+    abi-dumper "$lib" -vnum "$version" -o "$1" > "$WORK/dump.log" 2>&1 ||
         { cat "$WORK/dump.log"; echo "FAIL: abi-dumper $lib"; exit 1; }
 }
 
