@@ -5,6 +5,8 @@
 #     binary through hardening-check, a consumer package from dpkg-shlibdeps,
 #     the consumer project against them unpacked);
 #   - both sets installed together in one root by dpkg;
+#   - the car's build (a sysroot, the platform's own libraries) packaged and
+#     checked the same way;
 #   - the plug-in's ABI against the release baseline, and a member added to the
 #     exported class found as a break;
 #   - two builds of the commit in two folders, byte-identical packages.
@@ -48,6 +50,9 @@ for p in acctrl acctrl-dev acctrl-simulator; do
         grep -q "^$p:$arch ii" <<< "$installed" || { echo "FAIL: $p:$arch is not installed"; exit 1; }
     done
 done
+
+echo "--- the car's build: CMAKE_SYSROOT, AC_PLATFORM=system, packaged"
+scripts/check-car-build.sh "$WORK/car" "$ARMHF_BUILD"
 
 echo "--- ABI"
 scripts/check-abi.sh "$BUILD" "$WORK/abi"

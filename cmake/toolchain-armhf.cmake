@@ -77,12 +77,13 @@ if(CMAKE_SYSROOT)
         ${CMAKE_SYSROOT}/usr/lib/${AC_CROSS_TRIPLE}/pkgconfig:${CMAKE_SYSROOT}/usr/lib/pkgconfig:${CMAKE_SYSROOT}/usr/share/pkgconfig)
 else()
     set(CMAKE_FIND_ROOT_PATH /)
-    # Installed as Debian's armhf packages install: libraries in the multiarch
-    # folder (GNUInstallDirs picks it for native builds only).
-    set(CMAKE_INSTALL_LIBDIR lib/${AC_CROSS_TRIPLE} CACHE PATH "Object code libraries (LIBDIR)")
     # pkg-config, where anything uses it, must answer for armhf too.
     set(ENV{PKG_CONFIG_LIBDIR} /usr/lib/${AC_CROSS_TRIPLE}/pkgconfig:/usr/share/pkgconfig)
 endif()
+# Installed as Debian's armhf packages install, from a sysroot too: libraries
+# in the multiarch folder (GNUInstallDirs picks it for native builds only). An
+# image without multiarch folders sets CMAKE_INSTALL_LIBDIR=lib.
+set(CMAKE_INSTALL_LIBDIR lib/${AC_CROSS_TRIPLE} CACHE PATH "Object code libraries (LIBDIR)")
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)

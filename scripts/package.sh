@@ -170,11 +170,17 @@ qtpc="/usr/lib/$TRIPLE/pkgconfig"
 [ "$ARCH" = amd64 ] || cxx="$TRIPLE-g++"
 pc="$(dirname "$SCRATCH$PLUGIN")/pkgconfig"
 [ -f "$pc/acCtrl.pc" ] || pc="$SCRATCH/usr/lib/$TRIPLE/pkgconfig"
-platform_dir="$(dirname "$SCRATCH$PLUGIN")"
+# The platform's headers and libraries: the stand-ins' packages, or the SDK
+# that a system build was made against.
+platform=(-Wl,-rpath-link,"$(dirname "$SCRATCH$PLUGIN")")
+if [ "$PLATFORM" = system ]; then
+    platform+=(-I"$(cache AC_PLATFORM_INCLUDE_DIR)"
+               -Wl,-rpath-link,"$(dirname "$(cache AC_PLATFORM_CORERPC_LIBRARY)")")
+fi
 # shellcheck disable=SC2046
 if (cd "$CONSUMER" && "$cxx" -std=c++17 -O2 -o debian/vr-client/usr/bin/vr-client vr_client.cpp \
-        $(PKG_CONFIG_LIBDIR="$pc:$qtpc" pkg-config --cflags --libs acCtrl) \
-        -Wl,-rpath-link,"$platform_dir" > build.log 2>&1); then
+        $(PKG_CONFIG_LIBDIR="$pc:$qtpc" pkg-config --cflags --libs acCtrl) "${platform[@]}" \
+        > build.log 2>&1); then
     # The acctrl package as dpkg-shlibdeps meets it on a build machine: its
     # library with the symbols file beside it.
     dpkg-deb -R "$(deb_of acctrl)" "$CONSUMER/acctrl"
