@@ -339,8 +339,13 @@ void CACCtrl::togglePage(int page) {
 
     status = 0;
     for (int other : p.closes) {
-        if (other >= 0 && this->*kPages[other].status == 0)
-            (this->*kPages[other].toggle)();
+        if (other < 0)
+            continue;
+        // Called through a reference: gcc 12's bounds check of a member
+        // function call on an indexed array element checks an unset index.
+        const PageInfo& o = kPages[other];
+        if (this->*o.status == 0)
+            (this->*o.toggle)();
     }
     (this->*p.show)();
 }

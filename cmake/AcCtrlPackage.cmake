@@ -192,7 +192,8 @@ ac_deb(dev acctrl-dev "acCtrl plug-in: headers, CMake package and pkg-config fil
     "What a host or the VR client builds against: ACCtrl.h"
     "(CMultileton<CACCtrl>::instance()), find_package(acCtrl), pkg-config acCtrl.")
 ac_deb_overrides(dev acctrl-dev)
-set(CPACK_DEBIAN_DEV_PACKAGE_DEPENDS "acctrl ${v}, qtbase5-dev, qtdeclarative5-dev")
+set(qt_v "(>= ${AC_QT_MIN_VERSION})")
+set(CPACK_DEBIAN_DEV_PACKAGE_DEPENDS "acctrl ${v}, qtbase5-dev ${qt_v}, qtdeclarative5-dev ${qt_v}")
 if(platform_dep)
     string(APPEND CPACK_DEBIAN_DEV_PACKAGE_DEPENDS ", ${platform_dep}")
 endif()
@@ -230,7 +231,7 @@ if(TARGET hmi-host)
         elseif(m STREQUAL "QtQml")
             continue() # part of libqt5qml5
         endif()
-        string(APPEND demo_deps ", qml-module-${deb}")
+        string(APPEND demo_deps ", qml-module-${deb} ${qt_v}")
     endforeach()
     set(CPACK_DEBIAN_DEMO_PACKAGE_DEPENDS "${demo_deps}")
     list(APPEND components demo)

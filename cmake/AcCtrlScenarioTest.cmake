@@ -16,7 +16,37 @@
 #   TIMEOUT      CTest timeout in seconds (default 120)
 #   LABELS       CTest labels besides "scenario"
 #   ENVIRONMENT  more environment for the run
-#   WILL_FAIL    the scenario is expected to fail (for tests of failing runs)
+#   WILL_FAIL    the scenario is expected to fail its expectations (for tests of
+#                failing runs): the test passes only when hmi-host exits 1, the
+#                status of failed expectations. A refused scenario (65), a missing
+#                plug-in (2), any other status or a crash still fails the test.
+
+# Run as a script (cmake -P this file -- HOST ARGS...), it is the verdict of a
+# WILL_FAIL test: it plays the scenario and succeeds only on exit status 1.
+if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)
+    set(command)
+    set(seen_separator FALSE)
+    math(EXPR last "${CMAKE_ARGC} - 1")
+    foreach(i RANGE ${last})
+        if(seen_separator)
+            list(APPEND command "${CMAKE_ARGV${i}}")
+        elseif(CMAKE_ARGV${i} STREQUAL "--")
+            set(seen_separator TRUE)
+        endif()
+    endforeach()
+    if(NOT command)
+        message(FATAL_ERROR "usage: cmake -P AcCtrlScenarioTest.cmake -- HOST ARGS...")
+    endif()
+    execute_process(COMMAND ${command} RESULT_VARIABLE status)
+    if(NOT status STREQUAL "1")
+        message(FATAL_ERROR "hmi-host ended with '${status}'; a scenario whose expectations "
+                            "fail ends with 1")
+    endif()
+    return()
+endif()
+
+# The verdict script above, wherever this file was included from.
+set_property(GLOBAL PROPERTY ACCTRL_SCENARIO_TEST_SCRIPT "${CMAKE_CURRENT_LIST_FILE}")
 
 function(acctrl_add_scenario_test name file)
     cmake_parse_arguments(PARSE_ARGV 2 arg "WILL_FAIL" "PLUGIN;JUNIT;TIMEOUT"
@@ -46,6 +76,11 @@ function(acctrl_add_scenario_test name file)
         list(APPEND command --junit "${arg_JUNIT}")
     endif()
     list(APPEND command ${arg_ARGS})
+    if(arg_WILL_FAIL)
+        # CTest's WILL_FAIL would take any failure; only failed expectations count.
+        get_property(verdict GLOBAL PROPERTY ACCTRL_SCENARIO_TEST_SCRIPT)
+        set(command ${CMAKE_COMMAND} -P "${verdict}" -- ${command})
+    endif()
     add_test(NAME ${name} COMMAND ${command})
 
     if(NOT arg_TIMEOUT)
@@ -57,7 +92,4 @@ function(acctrl_add_scenario_test name file)
         TIMEOUT ${arg_TIMEOUT}
         LABELS "${labels}"
         ENVIRONMENT "${environment}")
-    if(arg_WILL_FAIL)
-        set_tests_properties(${name} PROPERTIES WILL_FAIL TRUE)
-    endif()
 endfunction()

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "vehicle.h"
+#include "words.h"
 
 namespace host {
 
@@ -46,13 +47,17 @@ constexpr double kMaxCoordinate = 1000000;
 
 // Decimal ("045" is 45, never octal) or hexadecimal with 0x ("0x2c" is 44).
 bool toInteger(const QString& word, int* out) {
-    static const QRegularExpression kDecimal(QStringLiteral("^-?[0-9]+$"));
-    static const QRegularExpression kHex(QStringLiteral("^0[xX][0-9A-Fa-f]+$"));
     bool ok = false;
-    if (kDecimal.match(word).hasMatch())
-        *out = word.toInt(&ok, 10);
-    else if (kHex.match(word).hasMatch())
-        *out = word.mid(2).toInt(&ok, 16);
+    const QStringView w(word);
+    const bool negative = w.startsWith(QLatin1Char('-'));
+    if (w.size() > 2 && w[0] == '0' && (w[1] == 'x' || w[1] == 'X')) {
+        for (QChar c : w.mid(2))
+            if (!isHexDigit(c.unicode()))
+                return false;
+        *out = w.mid(2).toInt(&ok, 16);
+    } else if (isDigits(w.mid(negative ? 1 : 0), 1, w.size())) {
+        *out = w.toInt(&ok, 10);
+    }
     return ok;
 }
 
@@ -148,17 +153,17 @@ bool parseVehicle(const QStringList& w, Command* out, QString* error) {
     Args a(w, error);
     const QString name = w[0].toLower();
     out->kind = Command::Vehicle;
-    if (name == "reverse") {
+    if (name == QLatin1String("reverse")) {
         bool on;
         if (!a.count(1, 1) || !a.onOff(1, "on", "off", &on))
             return false;
         out->run = onVehicle([on](v::Vehicle& x) { x.setReverse(on); });
-    } else if (name == "camera") {
+    } else if (name == QLatin1String("camera")) {
         bool ok;
         if (!a.count(1, 1) || !a.onOff(1, "ok", "lost", &ok))
             return false;
         out->run = onVehicle([ok](v::Vehicle& x) { x.setCameraSignal(ok); });
-    } else if (name == "pdc") {
+    } else if (name == QLatin1String("pdc")) {
         int side, status;
         if (!a.count(2, 2) || !a.choice(1, {"front", "rear", "all"}, &side) ||
             !a.state(2, kPdcStates, 0, 255, &status))
@@ -169,7 +174,7 @@ bool parseVehicle(const QStringList& w, Command* out, QString* error) {
             if (side != v::kFront)
                 x.setPdcSystem(v::kRear, status);
         });
-    } else if (name == "sensor") {
+    } else if (name == QLatin1String("sensor")) {
         int s;
         if (!a.count(2, 3) || !a.choice(1, kSensors, &s))
             return false;
@@ -195,35 +200,35 @@ bool parseVehicle(const QStringList& w, Command* out, QString* error) {
                 return false;
             out->run = onVehicle([sensor, cm](v::Vehicle& x) { x.setSensorDistance(sensor, cm); });
         }
-    } else if (name == "coding") {
+    } else if (name == QLatin1String("coding")) {
         int variant;
         if (!a.count(1, 1) || !a.integer(1, 0, 7, &variant))
             return false;
         out->run = onVehicle([variant](v::Vehicle& x) { x.setPdcCoding(variant); });
-    } else if (name == "climate-unit") {
+    } else if (name == QLatin1String("climate-unit")) {
         bool on;
         if (!a.count(1, 1) || !a.onOff(1, "on", "off", &on))
             return false;
         out->run = onVehicle([on](v::Vehicle& x) { x.setClimateUnitOn(on); });
-    } else if (name == "climate") {
+    } else if (name == QLatin1String("climate")) {
         int item, value;
         if (!a.count(2, 2) || !a.choice(1, kClimateItems, &item) || !a.integer(2, 0, 255, &value))
             return false;
         out->run = onVehicle([item, value](v::Vehicle& x) {
             x.setClimateItem(static_cast<v::ClimateItem>(item), value);
         });
-    } else if (name == "seat") {
+    } else if (name == QLatin1String("seat")) {
         int item, value;
         if (!a.count(2, 2) || !a.choice(1, kSeatItems, &item) || !a.integer(2, 0, 255, &value))
             return false;
         out->run = onVehicle(
             [item, value](v::Vehicle& x) { x.setSeatItem(static_cast<v::SeatItem>(item), value); });
-    } else if (name == "clamp") {
+    } else if (name == QLatin1String("clamp")) {
         int state;
         if (!a.count(1, 1) || !a.state(1, kClamp, 0, 255, &state))
             return false;
         out->run = onVehicle([state](v::Vehicle& x) { x.setClampPower(state); });
-    } else if (name == "conn") {
+    } else if (name == QLatin1String("conn")) {
         int which, state;
         if (!a.count(2, 2) || !a.choice(1, kConnections, &which) ||
             !a.state(2, kConnStates, -128, 127, &state))
@@ -231,22 +236,22 @@ bool parseVehicle(const QStringList& w, Command* out, QString* error) {
         out->run = onVehicle([which, state](v::Vehicle& x) {
             x.setConnection(static_cast<v::Connection>(which), state);
         });
-    } else if (name == "bsw-sys") {
+    } else if (name == QLatin1String("bsw-sys")) {
         int value;
         if (!a.count(1, 1) || !a.integer(1, -128, 127, &value))
             return false;
         out->run = onVehicle([value](v::Vehicle& x) { x.setBswSysInfo(value); });
-    } else if (name == "avm-view") {
+    } else if (name == QLatin1String("avm-view")) {
         int view;
         if (!a.count(1, 1) || !a.integer(1, 0, 255, &view))
             return false;
         out->run = onVehicle([view](v::Vehicle& x) { x.setAvmView(view); });
-    } else if (name == "linetool") {
+    } else if (name == QLatin1String("linetool")) {
         int kind;
         if (!a.count(1, 1) || !a.integer(1, 0, 255, &kind))
             return false;
         out->run = onVehicle([kind](v::Vehicle& x) { x.lineToolQuery(kind); });
-    } else if (name == "notify") {
+    } else if (name == QLatin1String("notify")) {
         int opcode;
         if (!a.count(1, 64) || !a.integer(1, 0, 65535, &opcode))
             return false;
@@ -260,7 +265,7 @@ bool parseVehicle(const QStringList& w, Command* out, QString* error) {
         out->run = onVehicle([opcode, payload](v::Vehicle& x) {
             x.notifyRaw(static_cast<uint16_t>(opcode), payload);
         });
-    } else if (name == "attach") {
+    } else if (name == QLatin1String("attach")) {
         sim::Service service;
         bool fail;
         if (!a.count(2, 2))
@@ -289,16 +294,14 @@ bool parseRamp(const QStringList& w, Command* out, QString* error) {
     if (w.size() < 5)
         return a.fail(QStringLiteral("ramp takes a vehicle command, FROM, TO and SECONDS "
                                      "(ramp sensor rlm 150 20 3.0)"));
-    static const QRegularExpression kInt(QStringLiteral("^-?\\d{1,6}$"));
-    static const QRegularExpression kSeconds(QStringLiteral("^\\d{1,4}(\\.\\d{1,3})?$"));
     const int n = w.size();
     for (int i : {n - 3, n - 2})
-        if (!kInt.match(w[i]).hasMatch())
+        if (!isDigits(QStringView(w[i]).mid(w[i].startsWith('-') ? 1 : 0), 1, 6))
             return a.fail(QStringLiteral("ramp: '%1' is not a whole number").arg(w[i]));
     const int from = w[n - 3].toInt();
     const int to = w[n - 2].toInt();
     const qint64 ms = std::llround(w[n - 1].toDouble() * 1000.0);
-    if (!kSeconds.match(w[n - 1]).hasMatch() || ms <= 0 || ms > 3600 * 1000)
+    if (!isDecimal(w[n - 1], 4, 3) || ms <= 0 || ms > 3600 * 1000)
         return a.fail(QStringLiteral("ramp: '%1' is not a duration from 0.001 to 3600 seconds")
                           .arg(w[n - 1]));
     const QStringList base = w.mid(1, n - 4);
@@ -328,14 +331,15 @@ bool parseHost(const QStringList& w, Command* out, QString* error, bool* known) 
     const QString name = w[0].toLower();
     *known = true;
     out->kind = Command::Host;
-    if (name == "show") {
+    if (name == QLatin1String("show")) {
         int screen;
         if (!a.count(1, 1) || !a.choice(1, screenNames(), &screen))
             return false;
         const QString s = screenNames()[screen];
         out->run = [s](Context& c, QString* e) { return c.stage->show(s, e); };
-    } else if (name == "tap" || name == "press" || name == "move" || name == "release") {
-        const bool tap = name == "tap";
+    } else if (name == QLatin1String("tap") || name == QLatin1String("press") ||
+               name == QLatin1String("move") || name == QLatin1String("release")) {
+        const bool tap = name == QLatin1String("tap");
         if (!a.count(tap ? 1 : 3, 3))
             return false;
         if (w.size() == 3)
@@ -344,16 +348,16 @@ bool parseHost(const QStringList& w, Command* out, QString* error, bool* known) 
         const bool hasPos = w.size() == 4;
         if (hasPos && (!a.coordinate(2, &x) || !a.coordinate(3, &y)))
             return false;
-        const Pointer kind = tap               ? Pointer::Tap
-                             : name == "press" ? Pointer::Press
-                             : name == "move"  ? Pointer::Move
-                                               : Pointer::Release;
+        const Pointer kind = tap                              ? Pointer::Tap
+                             : name == QLatin1String("press") ? Pointer::Press
+                             : name == QLatin1String("move")  ? Pointer::Move
+                                                              : Pointer::Release;
         const QString target = w[1];
         out->run = [kind, target, hasPos, x, y](Context& c, QString* e) {
             const QPointF pos(x, y);
             return c.stage->pointer(kind, target, hasPos ? &pos : nullptr, e);
         };
-    } else if (name == "screenshot") {
+    } else if (name == QLatin1String("screenshot")) {
         if (!a.count(1, 2))
             return false;
         static const QRegularExpression kName(QStringLiteral("^[A-Za-z0-9_.-]+$"));
@@ -366,10 +370,10 @@ bool parseHost(const QStringList& w, Command* out, QString* error, bool* known) 
         out->run = [shot, displayOnly](Context& c, QString* e) {
             return c.stage->screenshot(shot, displayOnly, e);
         };
-    } else if (name == "end" || name == "quit") {
+    } else if (name == QLatin1String("end") || name == QLatin1String("quit")) {
         if (!a.count(0, 0))
             return false;
-        const bool quit = name == "quit";
+        const bool quit = name == QLatin1String("quit");
         out->run = [quit](Context& c, QString*) {
             if (quit)
                 c.stage->quit();
@@ -377,14 +381,14 @@ bool parseHost(const QStringList& w, Command* out, QString* error, bool* known) 
                 c.stage->end();
             return true;
         };
-    } else if (name == "dump") {
+    } else if (name == QLatin1String("dump")) {
         if (!a.count(0, 0))
             return false;
         out->run = [](Context& c, QString*) {
             c.source->output(QString::fromUtf8(c.stage->dump()));
             return true;
         };
-    } else if (name == "trace") {
+    } else if (name == QLatin1String("trace")) {
         bool on;
         if (!a.count(1, 1) || !a.onOff(1, "on", "off", &on))
             return false;
@@ -392,13 +396,13 @@ bool parseHost(const QStringList& w, Command* out, QString* error, bool* known) 
             c.source->setTrace(on);
             return true;
         };
-    } else if (name == "expect") {
+    } else if (name == QLatin1String("expect")) {
         auto e = std::make_shared<Expectation>();
         if (!parseExpect(w.mid(1), e.get(), error))
             return false;
         out->kind = Command::Expect;
         out->expect = e;
-    } else if (name == "ramp") {
+    } else if (name == QLatin1String("ramp")) {
         return parseRamp(w, out, error);
     } else {
         *known = false;
@@ -428,11 +432,20 @@ bool serviceByName(const QString& name, sim::Service* out) {
 }
 
 QStringList splitWords(const QString& line) {
-    QString text = line;
-    const int hash = text.indexOf('#');
-    if (hash >= 0)
-        text.truncate(hash);
-    return text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+    QStringList words;
+    const QChar* const begin = line.constData();
+    const QChar* const end = begin + line.size();
+    const QChar* p = begin;
+    for (;;) {
+        while (p != end && isSpace(p->unicode()))
+            ++p;
+        if (p == end || *p == '#')
+            return words;
+        const QChar* const start = p;
+        while (p != end && !isSpace(p->unicode()) && *p != '#')
+            ++p;
+        words.append(QString(start, static_cast<int>(p - start)));
+    }
 }
 
 bool parseCommand(const QStringList& words, Command* out, QString* error) {

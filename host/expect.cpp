@@ -1,5 +1,7 @@
 #include "expect.h"
 
+#include "words.h"
+
 #include <QRegularExpression>
 
 #include <cmath>
@@ -19,16 +21,14 @@ bool fail(QString* error, const QString& message) {
 
 // Seconds with up to three decimals, as scenario times are written.
 bool parseSeconds(const QString& text, qint64* ms) {
-    static const QRegularExpression kSeconds(QStringLiteral("^\\d{1,7}(\\.\\d{1,3})?$"));
-    if (!kSeconds.match(text).hasMatch())
+    if (!isDecimal(text, 7, 3))
         return false;
     *ms = static_cast<qint64>(std::llround(text.toDouble() * 1000.0));
     return true;
 }
 
 bool parseCount(const QString& text, int* out) {
-    static const QRegularExpression kCount(QStringLiteral("^\\d{1,6}$"));
-    if (!kCount.match(text).hasMatch())
+    if (!isDigits(text, 1, 6))
         return false;
     *out = text.toInt();
     return true;
@@ -122,36 +122,36 @@ bool parseExpect(const QStringList& input, Expectation* out, QString* error) {
             e.openEnd = true;
         }
     };
-    static const QRegularExpression kName(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
-    if (kind == "vehicle") {
-        static const QRegularExpression kIndexed(
-            QStringLiteral("^([A-Za-z_][A-Za-z0-9_]*)(?:\\[(\\d{1,3})\\])?$"));
-        const QRegularExpressionMatch m = kIndexed.match(w.value(1));
-        if (!m.hasMatch())
+    if (kind == QLatin1String("vehicle")) {
+        // NAME or NAME[INDEX], INDEX of one to three digits.
+        const QString word = w.value(1);
+        const int open = word.indexOf('[');
+        const QStringView name = QStringView(word).left(open < 0 ? word.size() : open);
+        const QStringView index =
+            open < 0 ? QStringView() : QStringView(word).mid(open + 1, word.size() - open - 2);
+        if (!isIdentifier(name) || (open >= 0 && (!word.endsWith(']') || !isDigits(index, 1, 3))))
             return fail(error, QStringLiteral("expect vehicle: '%1' is not a value name (NAME or "
                                               "NAME[INDEX])")
                                    .arg(w.value(1)));
         e.what = Expectation::Vehicle;
-        e.name = m.captured(1);
-        e.index = m.captured(2).isEmpty() ? -1 : m.captured(2).toInt();
+        e.name = name.toString();
+        e.index = open < 0 ? -1 : index.toInt();
         e.pattern = w.mid(2);
         takeOpenEnd(&e.pattern);
         if (e.pattern.isEmpty() && !e.openEnd)
             return fail(error, QStringLiteral("expect vehicle %1: give the value").arg(e.name));
-    } else if (kind == "frame") {
+    } else if (kind == QLatin1String("frame")) {
         bool ok = false;
-        static const QRegularExpression kDecimal(QStringLiteral("^\\d{1,5}$"));
         const int opcode = w.value(1).toInt(&ok);
-        if (!kDecimal.match(w.value(1)).hasMatch() || !ok || opcode > 65535)
+        if (!isDigits(w.value(1), 1, 5) || !ok || opcode > 65535)
             return fail(error, QStringLiteral("expect frame: '%1' is not an opcode from 0 to 65535")
                                    .arg(w.value(1)));
         e.what = Expectation::Frame;
         e.opcode = static_cast<unsigned>(opcode);
         e.pattern = w.mid(2);
         takeOpenEnd(&e.pattern);
-        static const QRegularExpression kByte(QStringLiteral("^([0-9a-fA-F]{2}|\\*)$"));
         for (QString& b : e.pattern) {
-            if (!kByte.match(b).hasMatch())
+            if (!isHexByte(b) && b != QLatin1String("*"))
                 return fail(error, QStringLiteral("expect frame: '%1' is not a byte (two hex "
                                                   "digits or *)")
                                        .arg(b));
@@ -160,8 +160,8 @@ bool parseExpect(const QStringList& input, Expectation* out, QString* error) {
         if (e.pattern.isEmpty() && !e.openEnd)
             return fail(error,
                         QStringLiteral("expect frame %1: give the bytes (or ...)").arg(opcode));
-    } else if (kind == "signal") {
-        if (!kName.match(w.value(1)).hasMatch())
+    } else if (kind == QLatin1String("signal")) {
+        if (!isIdentifier(w.value(1)))
             return fail(error,
                         QStringLiteral("expect signal: '%1' is not a signal name").arg(w.value(1)));
         e.what = Expectation::Signal;
@@ -174,14 +174,14 @@ bool parseExpect(const QStringList& input, Expectation* out, QString* error) {
                                        .arg(e.pattern.last()));
             e.pattern = e.pattern.mid(0, e.pattern.size() - 2);
         }
-    } else if (kind == "screen") {
+    } else if (kind == QLatin1String("screen")) {
         if (w.size() != 2 || !screenNames().contains(w[1].toLower()))
             return fail(
                 error,
                 QStringLiteral("expect screen: give one of %1").arg(screenNames().join('|')));
         e.what = Expectation::Screen;
         e.pattern = QStringList{w[1].toLower()};
-    } else if (kind == "error") {
+    } else if (kind == QLatin1String("error")) {
         QString text = w.mid(1).join(' ');
         static const QString kTags = QStringLiteral("[HMI][LOG_ERR] ");
         if (text.startsWith(kTags))
@@ -191,7 +191,7 @@ bool parseExpect(const QStringList& input, Expectation* out, QString* error) {
         e.what = Expectation::Error;
         e.pattern = QStringList{text};
     } else {
-        if (!kName.match(w[0]).hasMatch())
+        if (!isIdentifier(w[0]))
             return fail(error,
                         QStringLiteral("expect: '%1' is not a property or query name").arg(w[0]));
         if (w.size() != 2)

@@ -1,15 +1,22 @@
 // hmi-ctl: sends command lines to an hmi-host started with --control and
 // prints the answers. Exit status: 0 when every command answered ok, 1 when
 // one answered an error, 2 when the host cannot be reached, 64 for a bad
-// command line, 66 when the command file cannot be read.
+// command line, 65 for a line of the command file that is no text line, 66
+// when the command file cannot be read. Lines are sent as they are read, so
+// that typed or piped commands keep their timing.
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocalSocket>
-#include <QTextStream>
 
+#include <cerrno>
+#include <cmath>
 #include <cstdio>
+#include <cstring>
+
+#include <sys/stat.h>
 
 #include "control_path.h"
 
@@ -21,14 +28,48 @@ void errorLine(const QString& message) {
 
 struct Line {
     QString where; // "FILE:LINE: " or ""
-    QString text;
+    QByteArray text;
 };
+
+// The longest line the host takes.
+constexpr int kMaxLine = 64 * 1024;
+
+// Reads the next line of `in` into `line` (without its end); false at the end.
+// Stops at once at a byte that no text line holds (NUL, control characters
+// but tab and CR), so that a device such as /dev/zero ends the run instead of
+// being read for ever; `why` then says what is wrong.
+bool nextLine(std::FILE* in, QByteArray* line, QString* why) {
+    line->clear();
+    int c = 0;
+    while ((c = std::getc(in)) != EOF && c != '\n') {
+        if ((c < 0x20 && c != '\t' && c != '\r') || c == 0x7f) {
+            *why = QStringLiteral("not a line of text (control characters)");
+            return false;
+        }
+        if (line->size() == kMaxLine) {
+            *why = QStringLiteral("line longer than %1 bytes").arg(kMaxLine);
+            return false;
+        }
+        line->append(static_cast<char>(c));
+    }
+    if (std::ferror(in) != 0) {
+        *why = QString::fromLocal8Bit(std::strerror(errno));
+        return false;
+    }
+    return c != EOF || !line->isEmpty();
+}
 
 class Client {
 public:
     explicit Client(int timeoutMs) : m_timeoutMs(timeoutMs) {}
 
     bool connect(const QString& path) {
+        if (!QFileInfo::exists(path)) {
+            errorLine(QStringLiteral("cannot reach hmi-host: no control socket %1 (is hmi-host "
+                                     "running with --control %1?)")
+                          .arg(path));
+            return false;
+        }
         m_socket.connectToServer(path);
         if (m_socket.waitForConnected(m_timeoutMs))
             return true;
@@ -39,7 +80,7 @@ public:
 
     // 0 ok, 1 error answer, 2 connection lost.
     int run(const Line& line) {
-        const QByteArray out = line.text.toUtf8() + '\n';
+        const QByteArray out = line.text + '\n';
         if (m_socket.write(out) != out.size() || !m_socket.waitForBytesWritten(m_timeoutMs)) {
             errorLine(QStringLiteral("cannot send to hmi-host: %1").arg(m_socket.errorString()));
             return 2;
@@ -51,7 +92,7 @@ public:
                     if (m_socket.canReadLine())
                         break;
                     errorLine(QStringLiteral("no answer to '%1': %2")
-                                  .arg(line.text,
+                                  .arg(QString::fromUtf8(line.text),
                                        m_socket.state() == QLocalSocket::ConnectedState
                                            ? QStringLiteral("timed out")
                                            : QStringLiteral("the host closed the connection")));
@@ -119,8 +160,10 @@ int main(int argc, char** argv) {
     QStringList args = parser.positionalArguments();
     bool ok = false;
     const double seconds = parser.value(timeout).toDouble(&ok);
-    if (!ok || seconds <= 0 || seconds > 86400) {
-        errorLine(QStringLiteral("--timeout takes seconds, not '%1'").arg(parser.value(timeout)));
+    // From a millisecond, the finest wait there is, to a day.
+    if (!ok || !std::isfinite(seconds) || seconds < 0.001 || seconds > 86400) {
+        errorLine(QStringLiteral("--timeout takes seconds from 0.001 to 86400, not '%1'")
+                      .arg(parser.value(timeout)));
         return 64;
     }
     if (args.isEmpty() || (args.size() > 1 && parser.isSet(file))) {
@@ -134,38 +177,46 @@ int main(int argc, char** argv) {
         return 64;
     }
 
-    QVector<Line> lines;
-    if (parser.isSet(file) || args.isEmpty()) {
-        // Without a COMMAND the lines come from standard input.
-        const QString name = parser.isSet(file) ? parser.value(file) : QStringLiteral("-");
-        QFile f;
-        const bool opened = name == "-" ? f.open(stdin, QIODevice::ReadOnly)
-                                        : (f.setFileName(name), f.open(QIODevice::ReadOnly));
-        if (!opened) {
-            errorLine(QStringLiteral("cannot read %1: %2").arg(name, f.errorString()));
+    // Without a COMMAND the lines come from standard input.
+    const bool fromFile = parser.isSet(file) || args.isEmpty();
+    const QString name = parser.isSet(file) ? parser.value(file) : QStringLiteral("-");
+    std::FILE* in = nullptr;
+    if (fromFile) {
+        in = name == "-" ? stdin : std::fopen(QFile::encodeName(name).constData(), "rb");
+        struct stat st {};
+        const bool folder = in != nullptr && ::fstat(fileno(in), &st) == 0 && S_ISDIR(st.st_mode);
+        if (in == nullptr || folder) {
+            errorLine(QStringLiteral("cannot read %1: %2")
+                          .arg(name, folder ? QStringLiteral("it is a folder")
+                                            : QString::fromLocal8Bit(std::strerror(errno))));
             return 66;
         }
-        int number = 0;
-        while (!f.atEnd()) {
-            const QString text = QString::fromUtf8(f.readLine()).trimmed();
-            ++number;
-            if (text.isEmpty() || text.startsWith('#'))
-                continue;
-            lines.push_back({QStringLiteral("%1:%2: ").arg(name).arg(number), text});
-        }
-    } else {
-        lines.push_back({QString(), args.join(' ')});
     }
 
-    Client client(static_cast<int>(seconds * 1000));
+    Client client(static_cast<int>(std::lround(seconds * 1000)));
     if (!client.connect(path))
         return 2;
+    if (!fromFile) {
+        const int result = client.run({QString(), args.join(' ').toUtf8()});
+        return result;
+    }
     int status = 0;
-    for (const Line& line : lines) {
-        const int result = client.run(line);
+    int number = 0;
+    QByteArray bytes;
+    QString why;
+    while (nextLine(in, &bytes, &why)) {
+        ++number;
+        const QByteArray text = bytes.trimmed();
+        if (text.isEmpty() || text.startsWith('#'))
+            continue;
+        const int result = client.run({QStringLiteral("%1:%2: ").arg(name).arg(number), text});
         if (result == 2)
             return 2;
         status = qMax(status, result);
+    }
+    if (!why.isEmpty()) {
+        errorLine(QStringLiteral("%1:%2: %3").arg(name).arg(number + 1).arg(why));
+        return 65;
     }
     return status;
 }

@@ -1,7 +1,8 @@
 #include "scenario.h"
 
+#include "words.h"
+
 #include <QFile>
-#include <QRegularExpression>
 #include <QTextCodec>
 
 #include <cerrno>
@@ -18,12 +19,20 @@ namespace {
 // Seconds with up to three decimals; no exponent, no sign. Read as integers so
 // that every millisecond up to kMaxScenarioMs comes back exactly.
 bool parseSeconds(const QString& text, qint64* ms) {
-    static const QRegularExpression kTime(QStringLiteral("^0*([0-9]{1,13})(?:\\.([0-9]{1,3}))?$"));
-    const QRegularExpressionMatch m = kTime.match(text);
-    if (!m.hasMatch())
+    QStringView t(text);
+    while (t.size() > 1 && t[0] == '0' && isDigit(t[1].unicode()))
+        t = t.mid(1); // leading zeros do not count towards the 13 digits
+    if (!isDecimal(t, 13, 3))
         return false;
-    const qint64 seconds = m.captured(1).toLongLong();
-    const qint64 fraction = m.captured(2).leftJustified(3, '0').toLongLong();
+    const qsizetype dot = t.indexOf(QLatin1Char('.'));
+    const qint64 seconds = t.left(dot < 0 ? t.size() : dot).toLongLong();
+    qint64 fraction = 0;
+    if (dot >= 0) {
+        const QStringView digits = t.mid(dot + 1);
+        fraction = digits.toLongLong();
+        for (qsizetype i = digits.size(); i < 3; ++i)
+            fraction *= 10;
+    }
     *ms = seconds * 1000 + fraction;
     return true;
 }
@@ -110,8 +119,14 @@ bool parseScenario(const QString& text, const QString& file, Scenario* out, QStr
 }
 
 bool readScenario(const QByteArray& data, const QString& file, Scenario* out, QString* error) {
-    // Decoded line by line, so that the message can point at the line.
     QTextCodec* utf8 = QTextCodec::codecForName("UTF-8");
+    {
+        QTextCodec::ConverterState state;
+        const QString text = utf8->toUnicode(data.constData(), data.size(), &state);
+        if (state.invalidChars == 0 && state.remainingChars == 0)
+            return parseScenario(text, file, out, error);
+    }
+    // Decoded again line by line, so that the message can point at the line.
     QByteArray bytes = data;
     bytes.replace("\r\n", "\n");
     bytes.replace('\r', '\n');

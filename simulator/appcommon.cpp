@@ -23,7 +23,7 @@ SIM_EXPORT int app_common_register_callback(app_common_t* handle, int id,
                                             app_common_callback_t callback, void* user) {
     d::record(Service::Common, "app_common_register_callback", static_cast<unsigned>(id), nullptr,
               0, 0);
-    if (handle == nullptr)
+    if (!sim::serviceUp(Service::Common) || handle == nullptr)
         return -1;
     d::setCommonCallback(id, callback, user);
     return 0;
@@ -32,7 +32,7 @@ SIM_EXPORT int app_common_register_callback(app_common_t* handle, int id,
 SIM_EXPORT int app_common_get_bsw_pdc_conn_sts(app_common_t* handle,
                                                app_com_bsw_pdc_conn_sts_t* record) {
     d::record(Service::Common, "app_common_get_bsw_pdc_conn_sts", 0, nullptr, 0, 0);
-    if (handle == nullptr || record == nullptr)
+    if (!sim::serviceUp(Service::Common) || handle == nullptr || record == nullptr)
         return -1;
     *record = d::connStates();
     return 0;
@@ -40,7 +40,7 @@ SIM_EXPORT int app_common_get_bsw_pdc_conn_sts(app_common_t* handle,
 
 SIM_EXPORT int app_common_get_bsw_sys_info(app_common_t* handle, int32_t* value) {
     d::record(Service::Common, "app_common_get_bsw_sys_info", 0, nullptr, 0, 0);
-    if (handle == nullptr || value == nullptr)
+    if (!sim::serviceUp(Service::Common) || handle == nullptr || value == nullptr)
         return -1;
     *value = d::bswSysInfo();
     return 0;
@@ -48,7 +48,7 @@ SIM_EXPORT int app_common_get_bsw_sys_info(app_common_t* handle, int32_t* value)
 
 SIM_EXPORT int app_common_set_pdc_state(app_common_t* handle, int state) {
     d::record(Service::Common, "app_common_set_pdc_state", 0, nullptr, 0, state);
-    if (handle == nullptr)
+    if (!sim::serviceUp(Service::Common) || handle == nullptr)
         return -1;
     if (sim::Responder* r = d::responder())
         r->pdcState(state);
@@ -67,7 +67,7 @@ SIM_EXPORT int app_common_set_abox_setting_status(app_common_t* handle,
     d::record(Service::Common, "app_common_set_abox_setting_status", 0,
               reinterpret_cast<const uint8_t*>(&record), sizeof record,
               record.start_mute_mhu_state);
-    if (handle == nullptr)
+    if (!sim::serviceUp(Service::Common) || handle == nullptr)
         return -1;
     if (sim::Responder* r = d::responder())
         r->aboxStatus(record);

@@ -21,7 +21,7 @@ SIM_EXPORT int app_v4l_attach(app_v4l_t** handle) {
 
 SIM_EXPORT int app_v4l_register_callback(app_v4l_t* handle, app_v4l_callback_t callback) {
     d::record(Service::Video, "app_v4l_register_callback", 0, nullptr, 0, 0);
-    if (handle == nullptr)
+    if (!sim::serviceUp(Service::Video) || handle == nullptr)
         return -1;
     d::setVideoCallback(callback);
     return 0;
@@ -29,7 +29,7 @@ SIM_EXPORT int app_v4l_register_callback(app_v4l_t* handle, app_v4l_callback_t c
 
 SIM_EXPORT int app_v4l_get_reverse_status(app_v4l_t* handle, unsigned char* status) {
     d::record(Service::Video, "app_v4l_get_reverse_status", 0, nullptr, 0, 0);
-    if (handle == nullptr || status == nullptr)
+    if (!sim::serviceUp(Service::Video) || handle == nullptr || status == nullptr)
         return -1;
     *status = d::reverseStatus();
     return 0;
@@ -37,7 +37,7 @@ SIM_EXPORT int app_v4l_get_reverse_status(app_v4l_t* handle, unsigned char* stat
 
 SIM_EXPORT int app_v4l_set_hmi_status(app_v4l_t* handle, int status) {
     d::record(Service::Video, "app_v4l_set_hmi_status", 0, nullptr, 0, status);
-    if (handle == nullptr)
+    if (!sim::serviceUp(Service::Video) || handle == nullptr)
         return -1;
     if (sim::Responder* r = d::responder())
         r->hmiStatus(status);

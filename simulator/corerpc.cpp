@@ -24,7 +24,7 @@ SIM_EXPORT int core_rpc_attach(core_rpc_info_t** info) {
 SIM_EXPORT int core_rpc_reg_callback_signal(core_rpc_info_t* info, core_rpc_callback_t callback,
                                             void* user) {
     d::record(Service::CoreRpc, "core_rpc_reg_callback_signal", 0, nullptr, 0, 0);
-    if (info == nullptr)
+    if (!sim::serviceUp(Service::CoreRpc) || info == nullptr)
         return -1;
     d::setCoreRpcCallback(callback, user);
     return 0;
@@ -39,7 +39,7 @@ SIM_EXPORT int core_rpc_get_info(core_rpc_info_t* info, unsigned char channel,
     const size_t requestSize = (opcode == 1883 || opcode == 1840) ? 32 : size;
     d::record(Service::CoreRpc, "core_rpc_get_info", opcode, request,
               request != nullptr ? requestSize : 0, channel);
-    if (info == nullptr)
+    if (!sim::serviceUp(Service::CoreRpc) || info == nullptr)
         return -1;
     d::ReadAnswer a = d::answerRead(opcode);
     if (!a.answered)
@@ -57,7 +57,7 @@ SIM_EXPORT int core_rpc_send_command(core_rpc_info_t* info, unsigned char channe
     const size_t size = sim::commandSize(opcode);
     d::record(Service::CoreRpc, "core_rpc_send_command", opcode, payload,
               payload != nullptr ? size : 0, channel);
-    if (info == nullptr)
+    if (!sim::serviceUp(Service::CoreRpc) || info == nullptr)
         return -1;
     if (sim::Responder* r = d::responder())
         r->command(opcode, std::vector<uint8_t>(payload, payload + size));

@@ -62,6 +62,12 @@ public:
 // Payload bytes the core RPC notification buffer always holds, zero-padded, so a
 // short frame can never be read past its end by any branch of the receiver.
 constexpr size_t kNotifyBufferSize = 64;
+// The longest notification payload the core RPC service delivers.
+constexpr size_t kMaxNotifyPayload = kNotifyBufferSize;
+
+// Empty when a notification payload of size bytes can be delivered, otherwise
+// why not, naming the limit.
+SIM_EXPORT std::string notifyPayloadError(size_t size);
 
 // Buffer size of the plug-in's reply area for a read opcode, or the payload size
 // of a command opcode; 0 for an opcode the platform does not know.
@@ -75,6 +81,12 @@ SIM_EXPORT void reset();
 
 // --- attach -----------------------------------------------------------------
 SIM_EXPORT void setAttach(Service service, bool succeeds);
+
+// A service that detaches stops answering: every call of its client fails
+// (result -1, still recorded) and its notifications are dropped. When it comes
+// back it serves the handles and callbacks the plug-in already holds.
+SIM_EXPORT void setServiceUp(Service service, bool up);
+SIM_EXPORT bool serviceUp(Service service);
 
 // --- scripted core RPC reads -------------------------------------------------
 // Every read of opcode answers with bytes (cut to the plug-in's buffer), result

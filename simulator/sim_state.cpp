@@ -42,6 +42,7 @@ app_com_abox_setting_status_t builtInAboxDefaults() {
 struct State {
     std::mutex mutex;
     bool attach[4] = {true, true, true, true};
+    bool up[4] = {true, true, true, true};
     std::map<uint16_t, Reply> standing;
     std::map<uint16_t, std::deque<Reply>> oneShot;
     int commandResult = 0;
@@ -200,6 +201,8 @@ void reset() {
     std::lock_guard<std::mutex> lock(s.mutex);
     for (bool& a : s.attach)
         a = true;
+    for (bool& u : s.up)
+        u = true;
     s.standing.clear();
     s.oneShot.clear();
     s.commandResult = 0;
@@ -217,6 +220,25 @@ void setAttach(Service service, bool succeeds) {
     State& s = state();
     std::lock_guard<std::mutex> lock(s.mutex);
     s.attach[static_cast<int>(service)] = succeeds;
+}
+
+void setServiceUp(Service service, bool up) {
+    State& s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.up[static_cast<int>(service)] = up;
+}
+
+bool serviceUp(Service service) {
+    State& s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    return s.up[static_cast<int>(service)];
+}
+
+std::string notifyPayloadError(size_t size) {
+    if (size <= kMaxNotifyPayload)
+        return std::string();
+    return "a notification carries at most " + std::to_string(kMaxNotifyPayload) +
+           " payload bytes, not " + std::to_string(size);
 }
 
 void setReply(uint16_t opcode, const std::vector<uint8_t>& bytes, int result, int length) {
@@ -337,8 +359,10 @@ void notifyCoreRpc(uint16_t opcode, const std::vector<uint8_t>& payload, Deliver
         {
             State& s = state();
             std::lock_guard<std::mutex> lock(s.mutex);
-            cb = s.rpcCallback;
-            user = s.rpcUser;
+            if (s.up[static_cast<int>(Service::CoreRpc)]) {
+                cb = s.rpcCallback;
+                user = s.rpcUser;
+            }
         }
         if (cb == nullptr)
             return;
@@ -354,7 +378,8 @@ void notifyVideo(uint16_t kind, uint8_t status, Delivery delivery) {
         {
             State& s = state();
             std::lock_guard<std::mutex> lock(s.mutex);
-            cb = s.videoCallback;
+            if (s.up[static_cast<int>(Service::Video)])
+                cb = s.videoCallback;
         }
         if (cb != nullptr)
             cb(kind, status, nullptr);
@@ -369,7 +394,7 @@ void notifyCommon(int id, int stateValue, Delivery delivery) {
             State& s = state();
             std::lock_guard<std::mutex> lock(s.mutex);
             auto it = s.common.find(id);
-            if (it != s.common.end()) {
+            if (it != s.common.end() && s.up[static_cast<int>(Service::Common)]) {
                 cb = it->second.first;
                 user = it->second.second;
             }
@@ -465,7 +490,7 @@ namespace detail {
 bool attachSucceeds(Service service) {
     State& s = state();
     std::lock_guard<std::mutex> lock(s.mutex);
-    return s.attach[static_cast<int>(service)];
+    return s.attach[static_cast<int>(service)] && s.up[static_cast<int>(service)];
 }
 
 void record(Service service, const char* function, unsigned opcode, const uint8_t* bytes,

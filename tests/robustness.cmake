@@ -13,6 +13,8 @@ endforeach()
 ac_add_test(faults_reads)
 ac_add_test(faults_qml)
 ac_add_test(faults_race LABELS threads)
+# The simulated vehicle misbehaving on cue.
+ac_add_test(sim_faults LIBS simvehicle LABELS threads)
 
 # Callbacks after CACLib::destroyInstance(): the controller is left with a
 # dangling bridge pointer by design, so this binary touches only the bridge.

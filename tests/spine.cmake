@@ -21,6 +21,11 @@ add_dependencies(tst_qml_reference acCtrl)
 add_test(NAME qml_reference COMMAND tst_qml_reference)
 set_tests_properties(qml_reference PROPERTIES TIMEOUT 60
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QTEST_DISABLE_STACK_DUMP=1;QT_LOGGING_RULES=default.debug=false")
+# What the page says the plug-in does, held to the plug-in driven through the
+# simulator; about 5 s of it is the ignition poll running out.
+ac_add_test(qml_reference_facts LIBS simvehicle)
+target_compile_definitions(tst_qml_reference_facts PRIVATE
+    AC_QML_REFERENCE="${PROJECT_SOURCE_DIR}/docs/qml-reference.md")
 ac_add_test(dispatch LABELS threads)
 
 # The plug-in exports only its entry points, callbacks and public classes.

@@ -15,6 +15,8 @@ private slots:
     void refused_data();
     void refused();
     void commandKinds();
+    void words_data();
+    void words();
     void numbers_data();
     void numbers();
     void timeRoundTrip_data();
@@ -152,6 +154,33 @@ void tst_HostScenario::commandKinds() {
         QVERIFY2(host::parseCommand(host::splitWords(row.first), &c, &error), qPrintable(error));
         QVERIFY2(c.kind == row.second, qPrintable(row.first));
     }
+}
+
+void tst_HostScenario::words_data() {
+    // A line, and its words joined by '|'.
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("words");
+    QTest::newRow("spaces and tabs between words") << "  sensor\t fl  40 \t"
+                                                   << "sensor|fl|40";
+    QTest::newRow("a comment right after a word") << "reverse on#off"
+                                                  << "reverse|on";
+    QTest::newRow("a comment after a space") << "reverse on # off"
+                                             << "reverse|on";
+    QTest::newRow("only a comment") << "   # reverse on"
+                                    << "";
+    QTest::newRow("empty") << ""
+                           << "";
+    QTest::newRow("letters beyond ASCII")
+        << QStringLiteral("tap gr\u00fcn \u00e4") << QStringLiteral("tap|gr\u00fcn|\u00e4");
+    // Only ASCII whitespace parts words; a no-break space belongs to its word.
+    QTest::newRow("no-break space")
+        << QStringLiteral("tap a\u00a0b") << QStringLiteral("tap|a\u00a0b");
+}
+
+void tst_HostScenario::words() {
+    QFETCH(QString, line);
+    QFETCH(QString, words);
+    QCOMPARE(host::splitWords(line).join('|'), words);
 }
 
 void tst_HostScenario::numbers_data() {

@@ -99,10 +99,10 @@ struct Outbox {
         n.payload = std::move(payload);
         items.push_back(std::move(n));
     }
-    void video(int status) {
+    void video(int status, unsigned kind = APPV4L_NOTIFY_REVERSE_STATUS) {
         Notification n;
         n.service = Service::Video;
-        n.code = APPV4L_NOTIFY_REVERSE_STATUS;
+        n.code = kind;
         n.value = status;
         items.push_back(std::move(n));
     }
@@ -126,6 +126,7 @@ int videoStatus(const State& s) {
 Listener::~Listener() = default;
 void Listener::notifying(const Notification&) {}
 void Listener::answered(uint16_t, const std::vector<uint8_t>&, int) {}
+void Listener::serviceChanged(Service, bool) {}
 void Listener::changed() {}
 
 int avmViewAt(int x, int y) {
@@ -224,11 +225,25 @@ void deliver(const Outbox& out, Listener* listener, Delivery delivery) {
 
 // --- what the plug-in reads ------------------------------------------------------
 
+bool Vehicle::takeReadFault(uint16_t opcode, int* result, int* length) {
+    auto it = m_readFaults.find(opcode);
+    if (it == m_readFaults.end())
+        return false;
+    *result = it->second.result;
+    *length = it->second.length;
+    if (it->second.times > 0 && --it->second.times == 0)
+        m_readFaults.erase(it);
+    return true;
+}
+
 bool Vehicle::read(uint16_t opcode, std::vector<uint8_t>& reply, int& result) {
     bool known = true;
+    int faultResult = 0, faultLength = -1;
+    bool faulty = false;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         const State& s = m_state;
+        faulty = takeReadFault(opcode, &faultResult, &faultLength);
         switch (opcode) {
         case kClimateStatus:
             reply.assign(25, 0);
@@ -276,6 +291,15 @@ bool Vehicle::read(uint16_t opcode, std::vector<uint8_t>& reply, int& result) {
     result = known ? 0 : -1;
     if (!known)
         reply.clear();
+    if (faulty) {
+        // A faulty unit answers even an opcode it does not know.
+        known = true;
+        result = faultResult;
+        if (faultResult != 0)
+            reply.clear();
+        else if (faultLength >= 0 && static_cast<size_t>(faultLength) < reply.size())
+            reply.resize(static_cast<size_t>(faultLength));
+    }
     if (Listener* l = listener())
         l->answered(opcode, reply, result);
     return known;
@@ -673,10 +697,49 @@ void Vehicle::lineToolQuery(int kind) {
     deliver(out, listener(), m_delivery);
 }
 
-void Vehicle::notifyRaw(uint16_t opcode, const std::vector<uint8_t>& payload) {
+bool Vehicle::notifyRaw(uint16_t opcode, const std::vector<uint8_t>& payload, std::string* error) {
+    const std::string why = notifyPayloadError(payload.size());
+    if (!why.empty()) {
+        if (error != nullptr)
+            *error = why;
+        return false;
+    }
     Outbox out;
     out.core(opcode, payload);
     deliver(out, listener(), m_delivery);
+    return true;
+}
+
+void Vehicle::notifyVideo(int kind, int status) {
+    Outbox out;
+    out.video(status & 0xFF, static_cast<unsigned>(kind & 0xFFFF));
+    deliver(out, listener(), m_delivery);
+}
+
+void Vehicle::notifyCommon(int id, int state) {
+    Outbox out;
+    out.common(id, state);
+    deliver(out, listener(), m_delivery);
+}
+
+void Vehicle::setReadFault(uint16_t opcode, int result, int length, int times) {
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (times == 0)
+            m_readFaults.erase(opcode);
+        else
+            m_readFaults[opcode] = ReadFault{result, length, times < 0 ? -1 : times};
+    }
+    if (Listener* l = listener())
+        l->changed();
+}
+
+void Vehicle::setServiceUp(Service service, bool up) {
+    sim::setServiceUp(service, up);
+    if (Listener* l = listener()) {
+        l->serviceChanged(service, up);
+        l->changed();
+    }
 }
 
 } // namespace vehicle

@@ -11,6 +11,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -132,6 +133,8 @@ public:
     virtual void notifying(const Notification& notification);
     // A core RPC read of the plug-in was answered (result -1: not answered).
     virtual void answered(uint16_t opcode, const std::vector<uint8_t>& reply, int result);
+    // A service detached (up false) or came back.
+    virtual void serviceChanged(Service service, bool up);
     // Some part of the state changed.
     virtual void changed();
 };
@@ -167,7 +170,21 @@ public:
     void setBswSysInfo(int value);
     void setAvmView(int view);
     void lineToolQuery(int kind);
-    void notifyRaw(uint16_t opcode, const std::vector<uint8_t>& payload);
+    // Misbehaviour on cue. A raw core RPC notification of any opcode and bytes;
+    // false, with why in *error, when the platform could not carry it.
+    bool notifyRaw(uint16_t opcode, const std::vector<uint8_t>& payload,
+                   std::string* error = nullptr);
+    // A video notification of any kind and status, whatever the gear is.
+    void notifyVideo(int kind, int status);
+    // A settings notification of any callback id and state, without the state
+    // the service answers reads with changing (a clamp notification out of turn).
+    void notifyCommon(int id, int state);
+    // The next `times` reads of opcode (-1: every read until cleared with
+    // times 0) answer result with no bytes when result is not 0, or else the
+    // usual reply cut to `length` bytes.
+    void setReadFault(uint16_t opcode, int result, int length, int times = 1);
+    // The service detaches (calls fail, notifications are lost) or comes back.
+    void setServiceUp(Service service, bool up);
 
     State state() const;
     void setListener(Listener* listener);
@@ -182,6 +199,8 @@ private:
     std::vector<uint8_t> pdcFrame(Side side) const;
     void publishServiceState();
     Listener* listener() const;
+    // Called with m_mutex held; false when no fault is pending.
+    bool takeReadFault(uint16_t opcode, int* result, int* length);
 
     mutable std::mutex m_mutex;
     State m_state;
@@ -189,6 +208,12 @@ private:
     Listener* m_listener = nullptr;
     int m_touchX = 0, m_touchY = 0; // where the current touch went down
     bool m_touching = false;
+    struct ReadFault {
+        int result = 0;
+        int length = -1;
+        int times = 0; // -1: until cleared
+    };
+    std::map<uint16_t, ReadFault> m_readFaults;
 };
 
 } // namespace vehicle

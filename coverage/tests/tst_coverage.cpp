@@ -1,0 +1,249 @@
+// Interface coverage: merging runs, the coverage file, the report against the
+// plug-in's own universe, what the recorder makes of signals and calls, and
+// hmi-cov from the command line.
+
+#include <QMetaMethod>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "ACCtrl.h"
+#include "coverage.h"
+#include "plugin_universe.h"
+#include "recorder.h"
+
+using namespace coverage;
+
+class tst_Coverage : public QObject {
+    Q_OBJECT
+private slots:
+    void mergeAddsCounts();
+    void fileRoundTrip();
+    void badFiles_data();
+    void badFiles();
+    void totalsComeFromTheController_data();
+    void totalsComeFromTheController();
+    void oneMoreTouchedProperty_data();
+    void oneMoreTouchedProperty();
+    void recorderSortsWhatItSees_data();
+    void recorderSortsWhatItSees();
+    void screensNameProperties_data();
+    void screensNameProperties();
+    void toolMergesRuns();
+    void toolRefusesBadFile();
+};
+
+void tst_Coverage::mergeAddsCounts() {
+    Coverage a, b;
+    a.note(kSignalsEmitted, "pdcchange", "0,1");
+    a.note(kPropertiesRead, "iACStatus");
+    b.note(kSignalsEmitted, "pdcchange", "0,1", 2);
+    b.note(kSignalsEmitted, "pdcchange", "1,1");
+    a.merge(b);
+    QCOMPARE(a.items(kSignalsEmitted).value("pdcchange").value("0,1"), qint64(3));
+    QCOMPARE(a.items(kSignalsEmitted).value("pdcchange").value("1,1"), qint64(1));
+    QCOMPARE(a.items(kPropertiesRead).value("iACStatus").value(""), qint64(1));
+}
+
+void tst_Coverage::fileRoundTrip() {
+    Coverage a;
+    a.note(kOpcodesSent, "1882", QString(), 4);
+    a.note(kSignalsEmitted, "avmViewsChanged", "3");
+    Coverage back;
+    QString why;
+    QVERIFY2(Coverage::fromJson(a.toJson(), &back, &why), qPrintable(why));
+    QCOMPARE(back.toJson(), a.toJson());
+    QCOMPARE(back.items(kOpcodesSent).value("1882").value(""), qint64(4));
+}
+
+void tst_Coverage::badFiles_data() {
+    QTest::addColumn<QByteArray>("json");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("not JSON") << QByteArray("{") << "not JSON";
+    QTest::newRow("other format") << QByteArray(R"({"coverage":2,"topics":{}})")
+                                  << "not a coverage file of format 1";
+    QTest::newRow("item not an object")
+        << QByteArray(R"({"coverage":1,"topics":{"slots called":{"adjTimer":3}}})")
+        << "slots called: 'adjTimer' is not an object";
+    QTest::newRow("negative count")
+        << QByteArray(R"({"coverage":1,"topics":{"slots called":{"adjTimer":{"":-1}}}})")
+        << "slots called: adjTimer: count of '' is not a whole number above 0";
+    QTest::newRow("fractional count")
+        << QByteArray(R"({"coverage":1,"topics":{"slots called":{"adjTimer":{"":1.5}}}})")
+        << "slots called: adjTimer: count of '' is not a whole number above 0";
+}
+
+void tst_Coverage::badFiles() {
+    QFETCH(QByteArray, json);
+    QFETCH(QString, message);
+    Coverage c;
+    c.note(kSlotsCalled, "adjTimer");
+    const QByteArray before = c.toJson();
+    QString why;
+    QVERIFY(!Coverage::fromJson(json, &c, &why));
+    QVERIFY2(why.startsWith(message), qPrintable(why));
+    QCOMPARE(c.toJson(), before); // a bad file leaves what was there
+}
+
+void tst_Coverage::totalsComeFromTheController_data() {
+    QTest::addColumn<QString>("topic");
+    QTest::addColumn<int>("type"); // QMetaMethod::MethodType
+    QTest::newRow("signals") << QString(kSignalsEmitted) << int(QMetaMethod::Signal);
+    QTest::newRow("slots") << QString(kSlotsCalled) << int(QMetaMethod::Slot);
+    QTest::newRow("invokables") << QString(kInvokablesCalled) << int(QMetaMethod::Method);
+}
+
+void tst_Coverage::totalsComeFromTheController() {
+    QFETCH(QString, topic);
+    QFETCH(int, type);
+    // Distinct names of the controller's own methods of that kind.
+    const QMetaObject& mo = CACCtrl::staticMetaObject;
+    QSet<QString> names;
+    for (int i = mo.methodOffset(); i < mo.methodCount(); ++i)
+        if (mo.method(i).methodType() == type)
+            names.insert(QString::fromLatin1(mo.method(i).name()));
+    const Universe u = pluginUniverse();
+    const QStringList items = u.items.value(topic);
+    QCOMPARE(QSet<QString>(items.begin(), items.end()), names);
+    QCOMPARE(items.size(), names.size()); // each once
+    QCOMPARE(u.items.value(kPropertiesRead).size(), mo.propertyCount() - mo.propertyOffset());
+}
+
+void tst_Coverage::oneMoreTouchedProperty_data() {
+    QTest::addColumn<QStringList>("touched");
+    QTest::addColumn<QString>("added");
+    QTest::newRow("first of all") << QStringList{} << "bHMIStatus";
+    QTest::newRow("beside others") << QStringList{"iACStatus", "iCVBSStatus"} << "iPDCZoneAStatus";
+    QTest::newRow("the last one") << QStringList{"bHMIStatus"} << "iPDCZoneRRMStatus";
+}
+
+void tst_Coverage::oneMoreTouchedProperty() {
+    QFETCH(QStringList, touched);
+    QFETCH(QString, added);
+    const Universe u = pluginUniverse();
+    Coverage run;
+    for (const QString& p : touched)
+        run.note(kPropertiesRead, p);
+    auto row = [&](const Coverage& c) {
+        for (const TopicReport& r : report(c, u))
+            if (r.topic == kPropertiesRead)
+                return r;
+        return TopicReport();
+    };
+    const TopicReport before = row(run);
+    QVERIFY(before.never.contains(added));
+    Coverage more = run;
+    more.note(kPropertiesRead, added);
+    more.note(kPropertiesRead, touched.value(0, added)); // again: no new name
+    const TopicReport after = row(more);
+    QCOMPARE(after.covered, before.covered + 1);
+    QCOMPARE(after.total, before.total);
+    QStringList expectedNever = before.never;
+    expectedNever.removeOne(added);
+    QCOMPARE(after.never, expectedNever);
+    QVERIFY(reportText(report(run, u)).contains(added));
+    QVERIFY(!reportText(report(more, u)).contains(added));
+}
+
+void tst_Coverage::recorderSortsWhatItSees_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("topic");
+    QTest::addColumn<QString>("item");
+    QTest::newRow("show signal") << "signal"
+                                 << "showDriverSeat" << kPageStates << "DriverSeat shown";
+    QTest::newRow("hide signal") << "signal"
+                                 << "hideAdjustment" << kPageStates << "Adjustment hidden";
+    QTest::newRow("slot") << "call"
+                          << "adjTimer" << kSlotsCalled << "adjTimer";
+    QTest::newRow("invokable") << "call"
+                               << "getPDCInfo" << kInvokablesCalled << "getPDCInfo";
+}
+
+void tst_Coverage::recorderSortsWhatItSees() {
+    QFETCH(QString, kind);
+    QFETCH(QString, name);
+    QFETCH(QString, topic);
+    QFETCH(QString, item);
+    Recorder r(CACCtrl::staticMetaObject);
+    if (kind == "signal")
+        r.signal(name, {}, nullptr);
+    else
+        r.methodCalled(name);
+    QVERIFY(r.coverage().items(topic).contains(item));
+    // The same name counts in no other method topic.
+    for (const QString& t : {QString(kSlotsCalled), QString(kInvokablesCalled)})
+        if (t != topic)
+            QVERIFY(r.coverage().items(t).isEmpty());
+}
+
+void tst_Coverage::screensNameProperties_data() {
+    QTest::addColumn<QString>("qml");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("binding") << "text: acCtrl.iACStatus + acCtrl . iMaxStatus"
+                             << QStringList{"iACStatus", "iMaxStatus"};
+    QTest::newRow("method is no property") << "onClicked: acCtrl.getPDCInfo()" << QStringList{};
+    QTest::newRow("other object") << "x: other.iACStatus; y: myacCtrl.iMaxStatus" << QStringList{};
+}
+
+void tst_Coverage::screensNameProperties() {
+    QFETCH(QString, qml);
+    QFETCH(QStringList, expected);
+    QCOMPARE(referencedProperties(qml, "acCtrl", CACCtrl::staticMetaObject), expected);
+}
+
+namespace {
+QString writeRun(const QTemporaryDir& dir, const QString& name, const Coverage& c) {
+    const QString path = dir.filePath(name);
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(c.toJson()) < 0)
+        return QString();
+    return path;
+}
+} // namespace
+
+void tst_Coverage::toolMergesRuns() {
+    QTemporaryDir dir;
+    Coverage a, b;
+    a.note(kPropertiesRead, "iACStatus");
+    b.note(kPropertiesRead, "iMaxStatus");
+    b.note(kPropertiesRead, "iACStatus");
+    const QString html = dir.filePath("cov.html");
+    const QString merged = dir.filePath("merged.json");
+    QProcess p;
+    p.start(HMI_COV, {writeRun(dir, "a.json", a), writeRun(dir, "b.json", b), "--html", html,
+                      "--merged", merged});
+    QVERIFY(p.waitForFinished(30000));
+    QCOMPARE(p.exitCode(), 0);
+    const QString out = QString::fromUtf8(p.readAllStandardOutput());
+    Coverage both = a;
+    both.merge(b);
+    const Universe u = pluginUniverse();
+    QCOMPARE(out, reportText(report(both, u)));
+    QFile m(merged);
+    QVERIFY(m.open(QIODevice::ReadOnly));
+    QCOMPARE(m.readAll(), both.toJson());
+    QFile h(html);
+    QVERIFY(h.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromUtf8(h.readAll()), reportHtml(report(both, u), both, u));
+}
+
+void tst_Coverage::toolRefusesBadFile() {
+    QTemporaryDir dir;
+    const QString bad = dir.filePath("bad.json");
+    QFile f(bad);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("[]");
+    f.close();
+    const QString html = dir.filePath("cov.html");
+    QProcess p;
+    p.start(HMI_COV, {bad, "--html", html});
+    QVERIFY(p.waitForFinished(30000));
+    QCOMPARE(p.exitCode(), 65);
+    QCOMPARE(QString::fromUtf8(p.readAllStandardError()),
+             QStringLiteral("hmi-cov: %1: not a coverage file of format 1\n").arg(bad));
+    QVERIFY(!QFile::exists(html));
+}
+
+QTEST_MAIN(tst_Coverage)
+#include "tst_coverage.moc"

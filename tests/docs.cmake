@@ -1,0 +1,19 @@
+# The README and docs/ against the tree and the programs they describe.
+
+add_executable(tst_docs tst_docs.cpp support/doc_check.cpp support/doc_check.h)
+target_include_directories(tst_docs PRIVATE support)
+target_link_libraries(tst_docs PRIVATE Qt5::Test)
+target_compile_definitions(tst_docs PRIVATE AC_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+add_test(NAME docs_links COMMAND tst_docs linksResolve pathsExist checksCatchDoctoredPages)
+set_tests_properties(docs_links PROPERTIES TIMEOUT 60)
+
+# The options as hmi-host and hmi-ctl list them: the programs are started, which
+# an emulated build cannot do.
+if(AC_BUILD_HOST AND NOT CMAKE_CROSSCOMPILING)
+    target_compile_definitions(tst_docs PRIVATE AC_HMI_HOST="$<TARGET_FILE:hmi-host>"
+                                                AC_HMI_CTL="$<TARGET_FILE:hmi-ctl>")
+    add_dependencies(tst_docs hmi-host hmi-ctl)
+    add_test(NAME docs_options COMMAND tst_docs optionsExist optionsDocumented)
+    set_tests_properties(docs_options PROPERTIES TIMEOUT 60 LABELS host
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QTEST_DISABLE_STACK_DUMP=1")
+endif()

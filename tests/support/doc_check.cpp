@@ -1,0 +1,332 @@
+#include "doc_check.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+namespace doccheck {
+namespace {
+
+const QStringList kTopFolders = {".ci",  "acCtrl",   "bench",   "cmake",     "docs", "fuzz",
+                                 "host", "platform", "scripts", "simulator", "tests"};
+
+// Programs whose options the docs name; the run scripts pass theirs on to hmi-host.
+QString optionOwner(const QString& program) {
+    const QString base = program.section('/', -1);
+    if (base == QLatin1String("hmi-host") || base == QLatin1String("run-default.sh") ||
+        base == QLatin1String("run-demo.sh"))
+        return QStringLiteral("hmi-host");
+    if (base == QLatin1String("hmi-ctl"))
+        return base;
+    return QString();
+}
+
+bool isScriptPath(const QString& word) {
+    if (!word.contains('/') || word.startsWith('/') || word.startsWith('$'))
+        return false;
+    return kTopFolders.contains(word.section('/', 0, 0));
+}
+
+struct Line {
+    int number;
+    QString text;
+    bool inFence;
+    QString lang; // of the fence the line is in
+};
+
+QVector<Line> lines(const QString& markdown) {
+    QVector<Line> out;
+    const QStringList raw = markdown.split('\n');
+    bool fence = false;
+    QString lang;
+    for (int i = 0; i < raw.size(); ++i) {
+        const QString t = raw[i].trimmed();
+        if (t.startsWith(QLatin1String("```"))) {
+            fence = !fence;
+            lang = fence ? t.mid(3).trimmed() : QString();
+            continue;
+        }
+        out.append({i + 1, raw[i], fence, lang});
+    }
+    return out;
+}
+
+QStringList matches(const QRegularExpression& re, const QString& text, int group) {
+    QStringList out;
+    auto it = re.globalMatch(text);
+    while (it.hasNext())
+        out << it.next().captured(group);
+    return out;
+}
+
+const QRegularExpression kSpan(QStringLiteral("`([^`]+)`"));
+
+QStringList spans(const QString& text) {
+    return matches(kSpan, text, 1);
+}
+
+QStringList shellWords(QString text) {
+    text = text.trimmed();
+    if (text.startsWith(QLatin1String("$ ")))
+        text = text.mid(2);
+    const int comment = text.indexOf(QRegularExpression(QStringLiteral("(^|\\s)#")));
+    if (comment >= 0)
+        text.truncate(comment);
+    text.replace(QLatin1String("\\|"), QLatin1String("|"));
+    QStringList words = text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+    while (!words.isEmpty() &&
+           words.first().contains(QRegularExpression(QStringLiteral("^[A-Z_]+="))))
+        words.removeFirst();
+    if (!words.isEmpty() && words.last() == QLatin1String("&"))
+        words.removeLast();
+    return words;
+}
+
+// In a shell block any script path starts a command; in prose only a script's.
+bool isCommand(const QStringList& words, bool shell) {
+    if (words.isEmpty())
+        return false;
+    const QString& first = words.first();
+    if (!optionOwner(first).isEmpty() || first == QLatin1String("cmake"))
+        return true;
+    return isScriptPath(first) &&
+           (shell || first.endsWith(QLatin1String(".sh")) || first.endsWith(QLatin1String(".py")));
+}
+
+bool isShell(const QString& lang) {
+    return lang == QLatin1String("sh") || lang == QLatin1String("bash");
+}
+
+const QRegularExpression kLongOption(QStringLiteral("(?<![\\w-])--[a-z][a-z0-9-]*"));
+
+QStringList longOptions(const QString& word) {
+    return matches(kLongOption, word, 0);
+}
+
+QString where(const QString& page, int line) {
+    return page + ':' + QString::number(line) + QStringLiteral(": ");
+}
+
+// A path word as the page writes it: trailing punctuation of the prose dropped.
+QString pathOf(QString word) {
+    while (!word.isEmpty() && QStringLiteral(",.;:)'\"").contains(word.back()))
+        word.chop(1);
+    return word;
+}
+
+bool hasPlaceholder(const QString& path) {
+    return path.contains(QRegularExpression(QStringLiteral("[<>{}\\[\\]$%…|]|\\b[A-Z]{2,}\\b")));
+}
+
+bool pathExists(const QString& root, const QString& path) {
+    const QFileInfo info(root + '/' + path);
+    if (!path.contains('*'))
+        return path.endsWith('/') ? info.isDir() : info.exists();
+    const QDir dir(root + '/' + path.section('/', 0, -2));
+    return !dir.entryList({path.section('/', -1)}, QDir::AllEntries | QDir::NoDotAndDotDot)
+                .isEmpty();
+}
+
+} // namespace
+
+QString slug(const QString& heading) {
+    QString out;
+    for (const QChar c : heading.trimmed().toLower()) {
+        if (c.isLetterOrNumber() || c == '-' || c == '_')
+            out += c;
+        else if (c == ' ')
+            out += '-';
+    }
+    return out;
+}
+
+QSet<QString> anchors(const QString& markdown) {
+    static const QRegularExpression heading(QStringLiteral("^#{1,6}\\s+(.*?)\\s*#*\\s*$"));
+    QSet<QString> out;
+    QMap<QString, int> seen;
+    for (const Line& l : lines(markdown)) {
+        if (l.inFence)
+            continue;
+        const auto m = heading.match(l.text);
+        if (!m.hasMatch())
+            continue;
+        const QString base = slug(m.captured(1));
+        const int n = seen[base]++;
+        out.insert(n == 0 ? base : base + '-' + QString::number(n));
+    }
+    return out;
+}
+
+QVector<Link> links(const QString& markdown) {
+    static const QRegularExpression link(QStringLiteral("\\]\\(([^)\\s]+)(?:\\s+\"[^\"]*\")?\\)"));
+    QVector<Link> out;
+    for (const Line& l : lines(markdown)) {
+        if (l.inFence)
+            continue;
+        QString text = l.text;
+        text.replace(kSpan, QStringLiteral("``"));
+        auto it = link.globalMatch(text);
+        while (it.hasNext())
+            out.append({l.number, it.next().captured(1)});
+    }
+    return out;
+}
+
+QVector<Command> commands(const QString& markdown) {
+    QVector<Command> out;
+    QString pending;
+    int pendingLine = 0;
+    for (const Line& l : lines(markdown)) {
+        if (l.inFence) {
+            if (!isShell(l.lang) && !l.text.trimmed().startsWith(QLatin1String("$ ")) &&
+                pending.isEmpty())
+                continue;
+            QString text = l.text;
+            if (pending.isEmpty())
+                pendingLine = l.number;
+            if (text.trimmed().endsWith('\\')) {
+                pending += text.trimmed().chopped(1) + ' ';
+                continue;
+            }
+            const QStringList words = shellWords(pending + text);
+            pending.clear();
+            if (isCommand(words, true))
+                out.append({pendingLine, words});
+            continue;
+        }
+        for (const QString& span : spans(l.text)) {
+            const QStringList words = shellWords(span);
+            if (isCommand(words, false))
+                out.append({l.number, words});
+        }
+    }
+    return out;
+}
+
+QVector<CodeWord> codeWords(const QString& markdown) {
+    QVector<CodeWord> out;
+    for (const Line& l : lines(markdown)) {
+        // Other blocks show files and output, whose paths are examples.
+        const bool code = isShell(l.lang) || l.lang == QLatin1String("cmake") ||
+                          l.text.trimmed().startsWith(QLatin1String("$ "));
+        const QStringList parts =
+            l.inFence ? (code ? QStringList{l.text} : QStringList()) : spans(l.text);
+        for (const QString& part : parts)
+            for (const QString& w :
+                 part.split(QRegularExpression(QStringLiteral("[\\s=(]+")), Qt::SkipEmptyParts))
+                out.append({l.number, w});
+    }
+    return out;
+}
+
+QSet<QString> helpOptions(const QString& helpText) {
+    QSet<QString> out;
+    for (const QString& line : helpText.split('\n')) {
+        const QString t = line.trimmed();
+        if (!t.startsWith('-'))
+            continue; // descriptions may name options of other programs
+        // The option column ends at the first run of two spaces.
+        for (const QString& o : longOptions(t.section(QStringLiteral("  "), 0, 0)))
+            out.insert(o);
+    }
+    return out;
+}
+
+QSet<QString> cmakeTargets(const QString& root) {
+    static const QRegularExpression def(
+        QStringLiteral("add_(?:custom_target|executable|library)\\s*\\(\\s*([A-Za-z0-9_.+-]+)"));
+    QStringList files = {root + QStringLiteral("/CMakeLists.txt")};
+    // The source folders only: build trees inside the checkout are not the project.
+    for (const QString& folder : kTopFolders) {
+        QDirIterator it(root + '/' + folder,
+                        {QStringLiteral("CMakeLists.txt"), QStringLiteral("*.cmake")}, QDir::Files,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext())
+            files << it.next();
+    }
+    QSet<QString> out;
+    for (const QString& file : files) {
+        QFile f(file);
+        if (!f.open(QIODevice::ReadOnly))
+            continue;
+        for (const QString& target : matches(def, QString::fromUtf8(f.readAll()), 1))
+            out.insert(target);
+    }
+    return out;
+}
+
+QStringList checkLinks(const QString& page, const QString& markdown, const QString& root) {
+    QStringList problems;
+    const QString dir = QFileInfo(root + '/' + page).absolutePath();
+    for (const Link& link : links(markdown)) {
+        if (link.target.contains(QLatin1String("://")) || link.target.startsWith("mailto:"))
+            continue; // not checkable offline
+        const QString file = link.target.section('#', 0, 0);
+        const QString anchor = link.target.section('#', 1);
+        const QString path = file.isEmpty() ? root + '/' + page : dir + '/' + file;
+        if (!QFileInfo::exists(path)) {
+            problems << where(page, link.line) + QStringLiteral("no file ") + link.target;
+            continue;
+        }
+        if (anchor.isEmpty())
+            continue;
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly) ||
+            !anchors(QString::fromUtf8(f.readAll())).contains(anchor))
+            problems << where(page, link.line) + QStringLiteral("no anchor ") + link.target;
+    }
+    return problems;
+}
+
+QStringList checkPaths(const QString& page, const QString& markdown, const Tree& tree) {
+    QStringList problems;
+    for (const CodeWord& w : codeWords(markdown)) {
+        const QString path = pathOf(w.word);
+        if (!isScriptPath(path) || hasPlaceholder(path))
+            continue;
+        if (!pathExists(tree.root, path))
+            problems << where(page, w.line) + QStringLiteral("no path ") + path;
+    }
+    for (const Command& c : commands(markdown)) {
+        const QString& program = c.words.first();
+        if (isScriptPath(program) && !QFileInfo(tree.root + '/' + program).isExecutable())
+            problems << where(page, c.line) + QStringLiteral("no script ") + program;
+        if (program != QLatin1String("cmake"))
+            continue;
+        const int t = c.words.indexOf(QStringLiteral("--target"));
+        if (t >= 0 && t + 1 < c.words.size() && !tree.targets.contains(c.words[t + 1]))
+            problems << where(page, c.line) + QStringLiteral("no target ") + c.words[t + 1];
+    }
+    return problems;
+}
+
+QStringList checkOptions(const QString& page, const QString& markdown, const Tree& tree) {
+    QStringList problems;
+    QSet<QString> any;
+    for (const QSet<QString>& o : tree.options)
+        any.unite(o);
+    for (const Command& c : commands(markdown)) {
+        const QString owner = optionOwner(c.words.first());
+        if (owner.isEmpty())
+            continue;
+        for (const QString& word : c.words.mid(1))
+            for (const QString& o : longOptions(word))
+                if (!tree.options.value(owner).contains(o))
+                    problems << where(page, c.line) + owner + QStringLiteral(" takes no ") + o;
+    }
+    // An option named on its own ("`--record FILE`") belongs to one of the programs.
+    for (const Line& l : lines(markdown)) {
+        if (l.inFence)
+            continue;
+        for (const QString& span : spans(l.text)) {
+            const QString first = span.section(' ', 0, 0).section('=', 0, 0);
+            if (first.startsWith(QLatin1String("--")) && !any.contains(first))
+                problems << where(page, l.number) + QStringLiteral("no program takes ") + first;
+        }
+    }
+    return problems;
+}
+
+} // namespace doccheck
