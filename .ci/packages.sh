@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # CI stage: the Debian packages.
-#   - for amd64 (from build/) and armhf (from the cross build build-armhf/):
+#   - for amd64 (from build/) and armhf (from a cross build of the packaged
+#     targets with debug info, build-armhf-packages/; the armhf stage's
+#     build-armhf/ has no debug info to put into the -dbg packages):
 #     scripts/package.sh builds and checks them (dpkg-deb, lintian, every
 #     binary through hardening-check, a consumer package from dpkg-shlibdeps,
 #     the consumer project against them unpacked);
@@ -10,14 +12,14 @@
 #   - the plug-in's ABI against the release baseline, and a member added to the
 #     exported class found as a break;
 #   - two builds of the commit in two folders, byte-identical packages.
-# Runs after the native suite and the armhf stage, whose builds it reuses.
-# Build folders: $AC_BUILD_DIR, $AC_ARMHF_BUILD_DIR as in the scripts; scratch
-# work in $AC_PACKAGES_WORK (default build/ci-packages).
+# Runs after the native suite, whose build it reuses.
+# Build folders: $AC_BUILD_DIR and $AC_ARMHF_PACKAGES_BUILD_DIR; scratch work
+# in $AC_PACKAGES_WORK (default build/ci-packages).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT="$(pwd)"
 BUILD="${AC_BUILD_DIR:-$ROOT/build}"
-ARMHF_BUILD="${AC_ARMHF_BUILD_DIR:-$ROOT/build-armhf}"
+ARMHF_BUILD="${AC_ARMHF_PACKAGES_BUILD_DIR:-$ROOT/build-armhf-packages}"
 WORK="${AC_PACKAGES_WORK:-$ROOT/build/ci-packages}"
 SOURCE_DATE_EPOCH="${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct)}"
 export SOURCE_DATE_EPOCH AC_BUILD_DIR="$BUILD" AC_ARMHF_BUILD_DIR="$ARMHF_BUILD"
