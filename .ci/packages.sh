@@ -73,5 +73,6 @@ if scripts/check-abi.sh "$probe/build" "$WORK/abi-probe" > "$WORK/abi-probe-chec
     echo "FAIL: the ABI check passed a member added to CACCtrl"
     exit 1
 fi
-grep -E 'compatibility:|FAIL' "$WORK/abi-probe-check.log"
+grep -E 'compatibility:' "$WORK/abi-probe-check.log"
+echo "a member added to CACCtrl: refused by the ABI check, as it must be"
 echo "packages: all checks passed"
