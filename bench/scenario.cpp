@@ -115,11 +115,12 @@ const unsigned char* frontFrame(uint64_t i) {
 }
 
 void deliverFront(uint64_t i) {
-    acCallback(0, 0, 1900, frontFrame(i), nullptr);
+    acCallback(0, 0, sim::codes::kPdcFrontFrame, frontFrame(i), nullptr);
 }
 
 void deliverFrontViaSim(uint64_t i) {
-    sim::notifyCoreRpc(1900, frames().vectors[i & 1], sim::Delivery::CallingThread);
+    sim::notifyCoreRpc(sim::codes::kPdcFrontFrame, frames().vectors[i & 1],
+                       sim::Delivery::CallingThread);
 }
 
 // --- baseline ----------------------------------------------------------------------------
@@ -227,7 +228,7 @@ const std::vector<uint8_t> kClimateB = {1, 0, 4, 0, 2, 0, 0, 0, 1, 41, 44, 0, 0,
 } // namespace
 
 bool ClimateResponder::read(uint16_t opcode, std::vector<uint8_t>& reply, int& result) {
-    if (opcode != 1883)
+    if (opcode != sim::codes::kClimateStatus)
         return false;
     reply = (reads++ & 1) != 0 ? kClimateB : kClimateA;
     result = 0;

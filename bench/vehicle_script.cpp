@@ -11,7 +11,7 @@ void scriptVehicle() {
 
     std::vector<uint8_t> coding(24, 0);
     coding[6] = 0x20; // bits 7 to 5 = 001: PDC coding variant 1
-    sim::setReply(1388, coding);
+    sim::setReply(sim::codes::kCoding, coding);
 
     std::vector<uint8_t> pdc(18, 0);
     pdc[0] = 1; // front system active
@@ -19,10 +19,10 @@ void scriptVehicle() {
     pdc[2] = 2;
     pdc[16] = 3;
     pdc[17] = 4;
-    sim::setReply(1924, pdc);
+    sim::setReply(sim::codes::kPdcStatus, pdc);
 
-    sim::setReply(1816, std::vector<uint8_t>(5, 0));
-    sim::setReply(1954, {1});
+    sim::setReply(sim::codes::kAvmState, std::vector<uint8_t>(5, 0));
+    sim::setReply(sim::codes::kIgnition, {1});
 }
 
 } // namespace bench

@@ -18,7 +18,7 @@ install(FILES ${CMAKE_BINARY_DIR}/acCtrlConfig.cmake ${CMAKE_BINARY_DIR}/acCtrlC
         DESTINATION ${AC_INSTALL_CMAKEDIR} COMPONENT dev)
 install(EXPORT acCtrlTargets NAMESPACE acCtrl:: DESTINATION ${AC_INSTALL_CMAKEDIR}
         COMPONENT dev)
-if(TARGET vehiclesim)
+if(TARGET simcontrol)
     install(EXPORT acCtrlSimulatorTargets NAMESPACE acCtrl:: DESTINATION ${AC_INSTALL_CMAKEDIR}
             COMPONENT simulator)
 endif()
@@ -198,7 +198,7 @@ if(platform_dep)
     string(APPEND CPACK_DEBIAN_DEV_PACKAGE_DEPENDS ", ${platform_dep}")
 endif()
 set(components runtime dev)
-if(TARGET vehiclesim)
+if(TARGET simcontrol)
     ac_deb(simulator acctrl-simulator "stand-ins of the head unit's platform libraries, for tests"
         "The platform libraries with their headers, backed by a simulated vehicle"
         "with a control API (sim_control.h), so that tests drive the plug-in"
@@ -256,7 +256,7 @@ endforeach()
 # The library packages install side by side with those of other architectures.
 set(AC_DEB_MULTIARCH_SAME acctrl acctrl-dev)
 set(AC_DEB_LIBRARY_PACKAGES acctrl)
-if(TARGET vehiclesim)
+if(TARGET simcontrol)
     list(APPEND AC_DEB_MULTIARCH_SAME acctrl-simulator)
     list(APPEND AC_DEB_LIBRARY_PACKAGES acctrl-simulator)
 endif()

@@ -49,8 +49,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::copy(data, data + std::min<size_t>(size, 24), coding.begin());
     const unsigned variant = bitsOf(coding[6], 7, 5);
 
-    sim::setReply(1388, coding);
-    sim::setReply(1924, std::vector<uint8_t>(18, 0));
+    sim::setReply(sim::codes::kCoding, coding);
+    sim::setReply(sim::codes::kPdcStatus, std::vector<uint8_t>(18, 0));
     ctrl->registerCallBack();
     fuzzsupport::settle();
     FUZZ_CHECK(CACLib::instance()->getPdcFrontInfoChanged().pdcCoding == variant);
@@ -58,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > 24) {
         const std::vector<uint8_t> frame(data + 24, data + std::min<size_t>(size, 36));
         const pdc_f_t before = CACLib::instance()->getPdcFrontInfoChanged();
-        sim::notifyCoreRpc(1900, frame);
+        sim::notifyCoreRpc(sim::codes::kPdcFrontFrame, frame);
         fuzzsupport::settle();
         const pdc_f_t after = CACLib::instance()->getPdcFrontInfoChanged();
         // The service pads the frame with zeros, which every field accepts.

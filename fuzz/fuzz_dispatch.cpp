@@ -25,7 +25,10 @@
 namespace {
 
 // Every opcode the plug-in reads through core_rpc_get_info.
-const uint16_t kReadOpcodes[] = {1883, 1840, 1952, 1924, 1388, 1954, 1816};
+const uint16_t kReadOpcodes[] = {sim::codes::kClimateStatus, sim::codes::kSeatStatus,
+                                 sim::codes::kUnitState,     sim::codes::kPdcStatus,
+                                 sim::codes::kCoding,        sim::codes::kIgnition,
+                                 sim::codes::kAvmState};
 
 // --- the model ----------------------------------------------------------------
 
@@ -153,17 +156,17 @@ Expected model(const State& before, uint16_t opcode, const std::vector<uint8_t>&
     State& s = e.state;
     const int b0 = padded[0];
     switch (opcode) {
-    case 1884:
+    case sim::codes::kClimateChanged:
         climateRead(reply, h, e);
         break;
-    case 1841:
+    case sim::codes::kSeatChanged:
         seatRead(reply, h, e);
         break;
-    case 1953:
+    case sim::codes::kUnitChanged:
         h.ccuOn = b0 != 0;
         climateRead(reply, h, e);
         break;
-    case 1900: { // no-LIN layout: bytes 0, 1, 2, 4, 5
+    case sim::codes::kPdcFrontFrame: { // no-LIN layout: bytes 0, 1, 2, 4, 5
         pdc_f_t& f = s.front;
         take(f.frontSystemStatus, padded[0], isSystem);
         take(f.flStatus, padded[1], isCorner);
@@ -178,7 +181,7 @@ Expected model(const State& before, uint16_t opcode, const std::vector<uint8_t>&
         }
         break;
     }
-    case 1901: {
+    case sim::codes::kPdcRearFrame: {
         pdc_r_t& r = s.rear;
         take(r.rearSystemStatus, padded[0], isSystem);
         take(r.rlStatus, padded[1], isCorner);
@@ -190,11 +193,11 @@ Expected model(const State& before, uint16_t opcode, const std::vector<uint8_t>&
         ++e.pdcChanges;
         break;
     }
-    case 2336:
+    case sim::codes::kAvmViewChanged:
         s.avmView = b0;
         e.avmViews.push_back(b0);
         break;
-    case 1576:
+    case sim::codes::kVersionQuery:
         if (b0 == 5 || b0 == 6 || b0 == 9)
             e.lineVers.push_back(b0);
         break;
@@ -301,9 +304,9 @@ CACCtrl* start() {
         // Coding byte 6, bits 7 to 5: variant 1; then a status read that takes it.
         std::vector<uint8_t> coding(24, 0);
         coding[6] = 0x20;
-        sim::setReply(1388, coding);
+        sim::setReply(sim::codes::kCoding, coding);
         CACLib::instance()->getCoreRPCCodingData();
-        sim::setReply(1924, std::vector<uint8_t>(18, 0));
+        sim::setReply(sim::codes::kPdcStatus, std::vector<uint8_t>(18, 0));
         CACLib::instance()->getPDCInfo();
         fuzzsupport::settle();
         FUZZ_CHECK(CACLib::instance()->getPdcFrontInfoChanged().pdcCoding == 1);

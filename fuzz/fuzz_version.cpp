@@ -53,7 +53,7 @@ std::vector<uint8_t> model(const std::vector<uint8_t>& s, int kind) {
 std::vector<uint8_t> lastReport() {
     const std::vector<sim::Record> sent = sim::records("core_rpc_send_command");
     FUZZ_CHECK(!sent.empty());
-    FUZZ_CHECK(sent.back().opcode == 1579);
+    FUZZ_CHECK(sent.back().opcode == sim::codes::kVersionReport);
     return sent.back().bytes;
 }
 

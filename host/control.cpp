@@ -1,5 +1,6 @@
 #include "control.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLocalSocket>
@@ -24,15 +25,16 @@ bool isText(const QByteArray& line, QString* text) {
     }
     QTextCodec::ConverterState state;
     *text = QTextCodec::codecForName("UTF-8")->toUnicode(line.constData(), line.size(), &state);
-    return state.invalidChars == 0;
+    // A line that ends inside a character is no text either.
+    return state.invalidChars == 0 && state.remainingChars == 0;
 }
 
 } // namespace
 
 // --- one client ---------------------------------------------------------------------
 
-ControlClient::ControlClient(QLocalSocket* socket, Session* session, QObject* parent)
-    : QObject(parent), m_socket(socket), m_session(session) {
+ControlClient::ControlClient(QLocalSocket* socket, Session* session, ControlServer* server)
+    : QObject(server), m_socket(socket), m_session(session), m_server(server) {
     socket->setParent(this);
     // What a client sends while one of its commands waits stays in the kernel
     // beyond this, not in the host's memory.
@@ -52,13 +54,29 @@ void ControlClient::send(const QString& line) {
     if (m_closed || m_socket->state() != QLocalSocket::ConnectedState)
         return;
     // A client that stopped reading loses its connection, not the host's memory.
-    if (m_socket->bytesToWrite() > 16 * 1024 * 1024) {
-        m_socket->abort();
+    if (unread() > kMaxUnread) {
+        drop("its own bound");
         return;
     }
     m_socket->write(line.toUtf8() + '\n');
+    // Clients that keep up have next to nothing unread and never pay for the sum.
+    if (unread() > kMaxUnreadTotal / 64)
+        m_server->boundUnread();
     // Into the kernel now: a `quit` answered here must not wait for the loop.
     m_socket->flush();
+}
+
+qint64 ControlClient::unread() const {
+    return m_closed ? 0 : m_socket->bytesToWrite();
+}
+
+void ControlClient::drop(const char* why) {
+    std::fprintf(
+        stderr, "hmi-host: control client dropped: it stopped reading (%lld KiB unread, over %s)\n",
+        static_cast<long long>(unread() / 1024), why);
+    std::fflush(stderr);
+    m_closed = true;
+    m_socket->abort();
 }
 
 void ControlClient::output(const QString& line) {
@@ -179,6 +197,13 @@ bool ControlServer::listen(const QString& path, QString* error) {
                      .arg(path);
         return false;
     }
+    // Qt says "Name error" for a missing folder.
+    const QFileInfo info(path);
+    if (!info.absoluteDir().exists()) {
+        *error = QStringLiteral("cannot open the control socket %1: no folder %2")
+                     .arg(path, info.absolutePath());
+        return false;
+    }
     m_server.setSocketOptions(QLocalServer::UserAccessOption);
     if (!m_server.listen(path)) {
         *error = QStringLiteral("cannot open the control socket %1: %2")
@@ -188,6 +213,22 @@ bool ControlServer::listen(const QString& path, QString* error) {
     std::printf("control socket %s\n", QFile::encodeName(path).constData());
     std::fflush(stdout);
     return true;
+}
+
+void ControlServer::boundUnread() {
+    const QList<ControlClient*> clients =
+        findChildren<ControlClient*>(QString(), Qt::FindDirectChildrenOnly);
+    qint64 total = 0;
+    for (const ControlClient* c : clients)
+        total += c->unread();
+    while (total > ControlClient::kMaxUnreadTotal) {
+        ControlClient* slowest = nullptr;
+        for (ControlClient* c : clients)
+            if (slowest == nullptr || c->unread() > slowest->unread())
+                slowest = c;
+        total -= slowest->unread();
+        slowest->drop("the bound of all clients");
+    }
 }
 
 void ControlServer::accept() {

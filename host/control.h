@@ -21,17 +21,26 @@ namespace host {
 
 class Session;
 
+class ControlServer;
+
 class ControlClient : public QObject, public Source {
 public:
     // A line longer than this ends the connection.
     static constexpr int kMaxLine = 64 * 1024;
+    // Output a client has not read: its own bound, and that of all clients.
+    static constexpr qint64 kMaxUnread = 16 * 1024 * 1024;
+    static constexpr qint64 kMaxUnreadTotal = 32 * 1024 * 1024;
 
     // Owned by the server, which goes before the session does.
-    ControlClient(QLocalSocket* socket, Session* session, QObject* parent);
+    ControlClient(QLocalSocket* socket, Session* session, ControlServer* server);
     ~ControlClient() override;
 
     void output(const QString& line) override;
     void setTrace(bool on) override;
+
+    qint64 unread() const;
+    // Ends the connection of a client that stopped reading, with one line.
+    void drop(const char* why);
 
 private:
     void readLines();
@@ -42,6 +51,7 @@ private:
 
     QLocalSocket* m_socket;
     Session* m_session;
+    ControlServer* m_server;
     QByteArray m_buffer;
     QStringList m_data; // data lines of the answer being built
     QPointer<Task> m_task;
@@ -58,6 +68,10 @@ public:
 
     // Listens on path, which must not exist; the socket is the user's alone.
     bool listen(const QString& path, QString* error);
+
+    // Drops the clients with the most unread output until all of them
+    // together stay within ControlClient::kMaxUnreadTotal.
+    void boundUnread();
 
 private:
     void accept();

@@ -1,5 +1,6 @@
 #include "output.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -11,10 +12,25 @@ bool isStream(const QString& path) {
     const QFileInfo info(path);
     return info.exists() && !info.isFile() && !info.isDir();
 }
+
+// Says plainly what Qt's own messages leave unclear ("Existing file . is not
+// writable" for a folder).
+bool refusedTarget(const QString& path, QString* why) {
+    const QFileInfo info(path);
+    if (info.isDir())
+        *why = QStringLiteral("it is a folder");
+    else if (!info.absoluteDir().exists())
+        *why = QStringLiteral("no folder %1").arg(info.absolutePath());
+    else
+        return false;
+    return true;
+}
 } // namespace
 
 std::unique_ptr<QFileDevice> openOutput(const QString& path, QString* why) {
     std::unique_ptr<QFileDevice> f;
+    if (refusedTarget(path, why))
+        return f;
     if (isStream(path))
         f.reset(new QFile(path));
     else
@@ -72,6 +88,8 @@ bool canCreateOutput(const QString& path, QString* why) {
     // A pipe is not opened here: its reader would see the end of it.
     if (isStream(path))
         return true;
+    if (refusedTarget(path, why))
+        return false;
     QSaveFile probe(path);
     if (!probe.open(QIODevice::WriteOnly)) {
         *why = probe.errorString();

@@ -10,48 +10,9 @@ namespace host {
 namespace v = sim::vehicle;
 
 QString opcodeMeaning(unsigned opcode) {
-    switch (opcode) {
-    case 1883:
-        return QStringLiteral("climate status");
-    case 1882:
-        return QStringLiteral("set climate items");
-    case 1884:
-        return QStringLiteral("climate status changed");
-    case 1840:
-        return QStringLiteral("seat heat/vent status");
-    case 1839:
-        return QStringLiteral("set seat heat/vent");
-    case 1841:
-        return QStringLiteral("seat status changed");
-    case 1885:
-        return QStringLiteral("surround-view touch");
-    case 1900:
-        return QStringLiteral("front PDC frame");
-    case 1901:
-        return QStringLiteral("rear PDC frame");
-    case 1924:
-        return QStringLiteral("PDC status");
-    case 1953:
-        return QStringLiteral("climate unit state changed");
-    case 1952:
-        return QStringLiteral("climate unit state");
-    case 1954:
-        return QStringLiteral("ignition state");
-    case 1816:
-        return QStringLiteral("surround-view state");
-    case 2336:
-        return QStringLiteral("surround-view view changed");
-    case 1966:
-        return QStringLiteral("switch climate unit");
-    case 1579:
-        return QStringLiteral("version report");
-    case 1388:
-        return QStringLiteral("vehicle coding");
-    case 1576:
-        return QStringLiteral("line tool version query");
-    default:
-        return QString();
-    }
+    const sim::codes::Info* info =
+        opcode <= UINT16_MAX ? sim::codes::find(static_cast<uint16_t>(opcode)) : nullptr;
+    return info != nullptr ? QString::fromLatin1(info->meaning) : QString();
 }
 
 QString settingsIdMeaning(unsigned id) {
@@ -113,7 +74,7 @@ QString opcodeText(unsigned opcode) {
 
 QString describeCommand(unsigned opcode, const std::vector<uint8_t>& p) {
     switch (opcode) {
-    case 1882: {
+    case sim::codes::kClimateCommand: {
         static const char* kNames[18] = {"AC",
                                          "AUTO",
                                          "BLOWER",
@@ -140,7 +101,7 @@ QString describeCommand(unsigned opcode, const std::vector<uint8_t>& p) {
                 items << QStringLiteral("%1=%2").arg(QLatin1String(kNames[i])).arg(p[i]);
         return items.isEmpty() ? QStringLiteral("no item") : items.join(' ');
     }
-    case 1839:
+    case sim::codes::kSeatCommand:
         if (p.size() < 4)
             break;
         return QStringLiteral(
@@ -149,7 +110,7 @@ QString describeCommand(unsigned opcode, const std::vector<uint8_t>& p) {
             .arg(p[1])
             .arg(p[2])
             .arg(p[3]);
-    case 1885: {
+    case sim::codes::kAvmTouch: {
         if (p.size() < 5)
             break;
         static const char* kClicks[] = {"press", "release", "move"};
@@ -159,7 +120,7 @@ QString describeCommand(unsigned opcode, const std::vector<uint8_t>& p) {
             p[4] < 3 ? QString::fromLatin1(kClicks[p[4]]) : QStringLiteral("click %1").arg(p[4]);
         return QStringLiteral("%1 at %2,%3").arg(click).arg(x).arg(y);
     }
-    case 1966:
+    case sim::codes::kUnitSwitch:
         if (p.empty())
             break;
         return p[0] ? QStringLiteral("on") : QStringLiteral("off");
@@ -199,13 +160,13 @@ TraceEvent describeNotification(const v::Notification& n) {
         const uint8_t b0 = n.payload.empty() ? 0 : n.payload[0];
         QString detail;
         switch (n.code) {
-        case 1953:
+        case sim::codes::kUnitChanged:
             detail = QStringLiteral(": %1").arg(b0 ? "on" : "off");
             break;
-        case 2336:
+        case sim::codes::kAvmViewChanged:
             detail = QStringLiteral(": view %1").arg(b0);
             break;
-        case 1576:
+        case sim::codes::kVersionQuery:
             detail = QStringLiteral(": kind %1").arg(b0);
             break;
         default:
@@ -214,7 +175,8 @@ TraceEvent describeNotification(const v::Notification& n) {
         TraceEvent e = event(n.service, false, QStringLiteral("notify"), code, meaning + detail,
                              text + detail);
         setBytes(&e, n.payload);
-        if (detail.isEmpty() && n.code != 1884 && n.code != 1841 && !n.payload.empty())
+        if (detail.isEmpty() && n.code != sim::codes::kClimateChanged &&
+            n.code != sim::codes::kSeatChanged && !n.payload.empty())
             e.text += " [" + hexBytes(n.payload) + "]";
         return e;
     }

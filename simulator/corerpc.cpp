@@ -36,7 +36,8 @@ SIM_EXPORT int core_rpc_get_info(core_rpc_info_t* info, unsigned char channel,
     const size_t size = sim::replySize(opcode);
     // The request area is as large as the reply area, except for the climate and
     // seat reads, which pass a 32-byte parameter block.
-    const size_t requestSize = (opcode == 1883 || opcode == 1840) ? 32 : size;
+    const size_t requestSize =
+        (opcode == sim::codes::kClimateStatus || opcode == sim::codes::kSeatStatus) ? 32 : size;
     d::record(Service::CoreRpc, "core_rpc_get_info", opcode, request,
               request != nullptr ? requestSize : 0, channel);
     if (!sim::serviceUp(Service::CoreRpc) || info == nullptr)

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app_common.h"
+#include "sim_codes.h"
 
 #if defined(__GNUC__)
 #define SIM_EXPORT __attribute__((visibility("default")))

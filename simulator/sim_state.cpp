@@ -159,41 +159,11 @@ void deliver(Delivery delivery, std::function<void()> job) {
 } // namespace
 
 size_t replySize(uint16_t opcode) {
-    switch (opcode) {
-    case 1883:
-        return 25; // climate status
-    case 1840:
-        return 5; // seat status
-    case 1952:
-        return 1; // climate control unit state
-    case 1924:
-        return 18; // PDC status
-    case 1388:
-        return 24; // vehicle coding
-    case 1954:
-        return 1; // ignition
-    case 1816:
-        return 5; // surround view state
-    default:
-        return 0;
-    }
+    return codes::sizeAs(opcode, codes::Kind::Read);
 }
 
 size_t commandSize(uint16_t opcode) {
-    switch (opcode) {
-    case 1882:
-        return 25; // climate items
-    case 1839:
-        return 4; // seat heat/vent
-    case 1966:
-        return 1; // climate control unit switch
-    case 1885:
-        return 5; // surround view touch
-    case 1579:
-        return 32; // version report
-    default:
-        return 0;
-    }
+    return codes::sizeAs(opcode, codes::Kind::Command);
 }
 
 void reset() {

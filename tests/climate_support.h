@@ -142,9 +142,9 @@ protected:
 
     // The vehicle answers one climate status read with reply.
     void deliverStatus(const std::vector<uint8_t>& reply) {
-        sim::setReply(1883, reply);
+        sim::setReply(sim::codes::kClimateStatus, reply);
         m_ctrl->getACInfo();
-        sim::clearReply(1883);
+        sim::clearReply(sim::codes::kClimateStatus);
     }
 
     QQmlEngine* m_engine = nullptr;

@@ -14,6 +14,6 @@ if(AC_BUILD_HOST AND NOT CMAKE_CROSSCOMPILING)
                                                 AC_HMI_CTL="$<TARGET_FILE:hmi-ctl>")
     add_dependencies(tst_docs hmi-host hmi-ctl)
     add_test(NAME docs_options COMMAND tst_docs optionsExist optionsDocumented)
-    set_tests_properties(docs_options PROPERTIES TIMEOUT 60 LABELS host
-        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QTEST_DISABLE_STACK_DUMP=1")
+    set_tests_properties(docs_options PROPERTIES TIMEOUT 60 LABELS host)
+    ac_test_environment(docs_options)
 endif()

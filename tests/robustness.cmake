@@ -6,15 +6,14 @@
 ac_add_test(faults_attach)
 foreach(missing core video common)
     add_test(NAME faults_attach_no_${missing} COMMAND tst_faults_attach)
-    set_tests_properties(faults_attach_no_${missing} PROPERTIES TIMEOUT 120
-        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QTEST_DISABLE_STACK_DUMP=1;QT_LOGGING_RULES=default.debug=false;AC_FAULT_MISSING=${missing}")
+    set_tests_properties(faults_attach_no_${missing} PROPERTIES TIMEOUT 120)
+    ac_test_environment(faults_attach_no_${missing} QUIET_DEBUG
+                        ENVIRONMENT AC_FAULT_MISSING=${missing})
 endforeach()
 
 ac_add_test(faults_reads)
 ac_add_test(faults_qml)
 ac_add_test(faults_race LABELS threads)
-# The simulated vehicle misbehaving on cue.
-ac_add_test(sim_faults LIBS simvehicle LABELS threads)
 
 # Callbacks after CACLib::destroyInstance(): the controller is left with a
 # dangling bridge pointer by design, so this binary touches only the bridge.

@@ -68,11 +68,11 @@ void tst_AvmSurround::initTestCase() {
     m_viewBeforeStart = CMultileton<CACCtrl>::instance()->getAvmViewData();
 
     // Let the ignition poll end at once so that it stays out of the records.
-    sim::setReply(1954, bytes({1}));
+    sim::setReply(sim::codes::kIgnition, bytes({1}));
     // The three start-up reads, in order: view, failure, switch.
-    sim::pushReply(1816, bytes({9, 9, 4, 9, 9}));
-    sim::pushReply(1816, bytes({9, 9, 5, 9, 9}));
-    sim::pushReply(1816, bytes({9, 9, 6, 9, 9}));
+    sim::pushReply(sim::codes::kAvmState, bytes({9, 9, 4, 9, 9}));
+    sim::pushReply(sim::codes::kAvmState, bytes({9, 9, 5, 9, 9}));
+    sim::pushReply(sim::codes::kAvmState, bytes({9, 9, 6, 9, 9}));
     m_engine = new QQmlEngine(this);
     m_ctrl = fixture::startPlugin(*m_engine);
     QVERIFY(m_ctrl != nullptr);
@@ -104,8 +104,9 @@ void tst_AvmSurround::startupReads() {
     // The surround-view reads come last, after the bridge has attached.
     QVERIFY2(m_startTrail.size() >= 3, qPrintable(m_startTrail.join(' ')));
     const QStringList tail = m_startTrail.mid(m_startTrail.size() - 3);
-    QCOMPARE(tail, QStringList({"core_rpc_get_info:1816", "core_rpc_get_info:1816",
-                                "core_rpc_get_info:1816"}));
+    QCOMPARE(tail, QStringList({fixture::readCall(sim::codes::kAvmState),
+                                fixture::readCall(sim::codes::kAvmState),
+                                fixture::readCall(sim::codes::kAvmState)}));
     QVERIFY2(m_startTrail.indexOf("core_rpc_reg_callback_signal") >= 0,
              qPrintable(m_startTrail.join(' ')));
     QCOMPARE(m_ctrl->getAvmViewData(), 4);
@@ -197,11 +198,11 @@ void tst_AvmSurround::reads() {
     };
 
     // A good value first, so that the row shows the fallback overwriting it.
-    sim::setReply(1816, bytes({0, 0, 77, 0, 0}));
+    sim::setReply(sim::codes::kAvmState, bytes({0, 0, 77, 0, 0}));
     QCOMPARE(read(), 77);
 
     if (attached) {
-        sim::setReply(1816, bytes({1, 2, 200, 4, 5}), result);
+        sim::setReply(sim::codes::kAvmState, bytes({1, 2, 200, 4, 5}), result);
         sim::clearRecords();
         sim::clearLog();
     } else {
@@ -209,7 +210,7 @@ void tst_AvmSurround::reads() {
     }
     QCOMPARE(read(), expected);
 
-    const std::vector<sim::Record> got = calls("core_rpc_get_info", 1816);
+    const std::vector<sim::Record> got = calls("core_rpc_get_info", sim::codes::kAvmState);
     QCOMPARE(int(got.size()), attached ? 1 : 0);
     if (attached) {
         QCOMPARE(got[0].value, 0);
@@ -239,19 +240,19 @@ void tst_AvmSurround::reads() {
 }
 
 void tst_AvmSurround::readsAlwaysAskTheService() {
-    sim::pushReply(1816, bytes({0, 0, 1, 0, 0}));
-    sim::pushReply(1816, bytes({0, 0, 2, 0, 0}));
-    sim::pushReply(1816, bytes({0, 0, 3, 0, 0}));
-    sim::pushReply(1816, bytes({0, 0, 4, 0, 0}));
+    sim::pushReply(sim::codes::kAvmState, bytes({0, 0, 1, 0, 0}));
+    sim::pushReply(sim::codes::kAvmState, bytes({0, 0, 2, 0, 0}));
+    sim::pushReply(sim::codes::kAvmState, bytes({0, 0, 3, 0, 0}));
+    sim::pushReply(sim::codes::kAvmState, bytes({0, 0, 4, 0, 0}));
     QCOMPARE(invokeInt(m_ctrl, "getAvmfailureData"), 1);
     QCOMPARE(invokeInt(m_ctrl, "getAvmfailureData"), 2);
     QCOMPARE(invokeInt(m_ctrl, "getAvmswitchData"), 3);
     QCOMPARE(invokeInt(m_ctrl, "getAvmswitchData"), 4);
-    QCOMPARE(int(calls("core_rpc_get_info", 1816).size()), 4);
+    QCOMPARE(int(calls("core_rpc_get_info", sim::codes::kAvmState).size()), 4);
 
     // The view is only ever what start-up or the last notification left.
     sim::clearRecords();
-    sim::setReply(1816, bytes({0, 0, 99, 0, 0}));
+    sim::setReply(sim::codes::kAvmState, bytes({0, 0, 99, 0, 0}));
     const int view = invokeInt(m_ctrl, "getAvmViewData");
     QCOMPARE(invokeInt(m_ctrl, "getAvmViewData"), view);
     QVERIFY(view != 99);
@@ -274,7 +275,7 @@ void tst_AvmSurround::viewNotification() {
     QFETCH(int, byte0);
     QFETCH(bool, worker);
 
-    sim::notifyCoreRpc(2336, bytes({byte0, 0xAA, 0xBB}),
+    sim::notifyCoreRpc(sim::codes::kAvmViewChanged, bytes({byte0, 0xAA, 0xBB}),
                        worker ? sim::Delivery::WorkerThread : sim::Delivery::CallingThread);
     fixture::settle();
 
@@ -301,8 +302,8 @@ void tst_AvmSurround::viewNotification() {
 }
 
 void tst_AvmSurround::sameViewNotifiedTwice() {
-    sim::notifyCoreRpc(2336, bytes({3}));
-    sim::notifyCoreRpc(2336, bytes({3}));
+    sim::notifyCoreRpc(sim::codes::kAvmViewChanged, bytes({3}));
+    sim::notifyCoreRpc(sim::codes::kAvmViewChanged, bytes({3}));
     QCOMPARE(m_rec->calls(), QStringList({"avmViewsChanged(3)", "avmViewsChanged(3)"}));
 }
 

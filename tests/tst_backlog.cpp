@@ -29,8 +29,10 @@
 
 namespace {
 
-const uint16_t kFront = 1900, kRear = 1901, kClimateNote = 1884, kSeatNote = 1841, kCcuNote = 1953;
-const uint16_t kClimateRead = 1883, kSeatRead = 1840;
+const uint16_t kFront = sim::codes::kPdcFrontFrame, kRear = sim::codes::kPdcRearFrame,
+               kClimateNote = sim::codes::kClimateChanged, kSeatNote = sim::codes::kSeatChanged,
+               kCcuNote = sim::codes::kUnitChanged;
+const uint16_t kClimateRead = sim::codes::kClimateStatus, kSeatRead = sim::codes::kSeatStatus;
 
 int envInt(const char* name, int fallback) {
     bool ok = false;
@@ -111,11 +113,11 @@ private:
 void tst_Backlog::initTestCase() {
     sim::reset();
     sim::setDebugCapture(false); // a million notifications would fill the log
-    sim::setReply(1954, {1});
+    sim::setReply(sim::codes::kIgnition, {1});
     std::vector<uint8_t> coding(24, 0);
     coding[6] = 0x20; // variant 1: front frames in the no-LIN layout
-    sim::setReply(1388, coding);
-    sim::setReply(1924, std::vector<uint8_t>(18, 0));
+    sim::setReply(sim::codes::kCoding, coding);
+    sim::setReply(sim::codes::kPdcStatus, std::vector<uint8_t>(18, 0));
     m_ctrl = fixture::startPlugin(m_engine);
     QVERIFY(m_ctrl != nullptr);
     QTRY_COMPARE(m_ctrl->getIgnitionDate(), 1);

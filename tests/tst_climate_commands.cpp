@@ -56,9 +56,9 @@ void tst_ClimateCommands::init() {
 }
 
 void tst_ClimateCommands::deliverSeatStatus(const std::vector<uint8_t>& reply) {
-    sim::setReply(1840, reply);
+    sim::setReply(sim::codes::kSeatStatus, reply);
     m_ctrl->getACSeatInfo();
-    sim::clearReply(1840);
+    sim::clearReply(sim::codes::kSeatStatus);
 }
 
 int tst_ClimateCommands::readProperty(const char* name) {
@@ -119,7 +119,7 @@ void tst_ClimateCommands::propertyWrite() {
 
     QCOMPARE(readProperty(property), before);
     QVERIFY2(climateSignals(*m_rec).isEmpty(), qPrintable(climateSignals(*m_rec).join(' ')));
-    const std::vector<sim::Record> sentFrames = commands(1882);
+    const std::vector<sim::Record> sentFrames = commands(sim::codes::kClimateCommand);
     QCOMPARE(sentFrames.size(), size_t(1));
     std::vector<uint8_t> expected = fillFrame();
     if (byte >= 0)
@@ -128,14 +128,14 @@ void tst_ClimateCommands::propertyWrite() {
     QCOMPARE(sentFrames[0].value, 0); // channel
     QCOMPARE(climate::field(*m_ctrl->getACInfoForVr(), item), value);
     QVERIFY(m_timers.readBack->isActive());
-    QVERIFY(reads(1883).empty());
+    QVERIFY(reads(sim::codes::kClimateStatus).empty());
 }
 
 void tst_ClimateCommands::commandTraces() {
     m_ctrl->setBlowerStatus(3);
 
     QStringList expected{"setACInfo\n"};
-    const std::vector<uint8_t> frame = commands(1882).at(0).bytes;
+    const std::vector<uint8_t> frame = commands(sim::codes::kClimateCommand).at(0).bytes;
     for (int i = 0; i < 25; ++i)
         expected << QString("setACInfo m_acSetDataArray[%1] = %2\n").arg(i).arg(frame[i]);
     expected << "setACInfo \n";
@@ -147,7 +147,7 @@ void tst_ClimateCommands::commandTraces() {
 void tst_ClimateCommands::failedSendStillReadsBack() {
     sim::setCommandResult(-1);
     m_ctrl->setACStatus(1);
-    QCOMPARE(commands(1882).size(), size_t(1));
+    QCOMPARE(commands(sim::codes::kClimateCommand).size(), size_t(1));
     QVERIFY(m_timers.readBack->isActive());
     QVERIFY(climateErrors().isEmpty());
 }
@@ -163,7 +163,7 @@ void tst_ClimateCommands::readBackAfterBurst() {
     const QMetaObject::Connection c = connect(CACLib::instance(), &CACLib::acInfoChanged, this,
                                               [&] { readAt = clock.elapsed(); });
     const auto disconnectAtEnd = qScopeGuard([c] { QObject::disconnect(c); });
-    sim::setReply(1883, statusReply({1}));
+    sim::setReply(sim::codes::kClimateStatus, statusReply({1}));
 
     m_ctrl->setACStatus(1);
     QTest::qWait(200);
@@ -183,8 +183,8 @@ void tst_ClimateCommands::readBackAfterBurst() {
     // the timer; a timer left running since the first command would fire ~100 ms
     // after the third.
     QVERIFY2(readAt >= 450, qPrintable(QString::number(readAt)));
-    QCOMPARE(reads(1883).size(), size_t(1));
-    QCOMPARE(commands(1882).size(), size_t(3));
+    QCOMPARE(reads(sim::codes::kClimateStatus).size(), size_t(1));
+    QCOMPARE(commands(sim::codes::kClimateCommand).size(), size_t(3));
     QVERIFY(!m_timers.readBack->isActive());
     QCOMPARE(m_ctrl->getACStatus(), 1);
     QCOMPARE(climateSignals(*m_rec), QStringList{"acInfoStatusChanged"});
@@ -200,7 +200,7 @@ void tst_ClimateCommands::commandFromReadBackHandler_data() {
 // of its own, 500 ms later.
 void tst_ClimateCommands::commandFromReadBackHandler() {
     QFETCH(bool, byTimer);
-    sim::setReply(1883, statusReply({1, 0, 3}));
+    sim::setReply(sim::codes::kClimateStatus, statusReply({1, 0, 3}));
     int statusSignals = 0;
     const QMetaObject::Connection c = connect(m_ctrl, &CACCtrl::acInfoStatusChanged, this, [&] {
         if (++statusSignals == 1)
@@ -211,19 +211,19 @@ void tst_ClimateCommands::commandFromReadBackHandler() {
     m_ctrl->setACStatus(1);
     QVERIFY(m_timers.readBack->isActive());
     if (byTimer)
-        QTRY_COMPARE_WITH_TIMEOUT(reads(1883).size(), size_t(1), 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(reads(sim::codes::kClimateStatus).size(), size_t(1), 2000);
     else
         m_ctrl->acAdjustMentTimerstop();
-    QCOMPARE(reads(1883).size(), size_t(1));
-    QCOMPARE(commands(1882).size(), size_t(2));
+    QCOMPARE(reads(sim::codes::kClimateStatus).size(), size_t(1));
+    QCOMPARE(commands(sim::codes::kClimateCommand).size(), size_t(2));
     QVERIFY2(m_timers.readBack->isActive(), "the handler's command lost its read-back");
 
-    sim::setReply(1883, statusReply({1, 0, 4}));
-    QTRY_COMPARE_WITH_TIMEOUT(reads(1883).size(), size_t(2), 2000);
+    sim::setReply(sim::codes::kClimateStatus, statusReply({1, 0, 4}));
+    QTRY_COMPARE_WITH_TIMEOUT(reads(sim::codes::kClimateStatus).size(), size_t(2), 2000);
     QVERIFY(!m_timers.readBack->isActive());
     QCOMPARE(statusSignals, 2);
     QCOMPARE(m_ctrl->getBlowerStatus(), 4);
-    QCOMPARE(commands(1882).size(), size_t(2));
+    QCOMPARE(commands(sim::codes::kClimateCommand).size(), size_t(2));
 }
 
 void tst_ClimateCommands::acInfoForVR_data() {
@@ -260,8 +260,9 @@ void tst_ClimateCommands::acInfoForVR() {
     std::vector<uint8_t> expected = fillFrame();
     if (byte >= 0)
         expected[byte] = 9;
-    QCOMPARE(commands(1882).size(), size_t(1));
-    QVERIFY2(commands(1882)[0].bytes == expected, qPrintable(bytesText(commands(1882)[0].bytes)));
+    QCOMPARE(commands(sim::codes::kClimateCommand).size(), size_t(1));
+    QVERIFY2(commands(sim::codes::kClimateCommand)[0].bytes == expected,
+             qPrintable(bytesText(commands(sim::codes::kClimateCommand)[0].bytes)));
     QVERIFY(m_timers.readBack->isActive());
     QVERIFY(std::memcmp(m_ctrl->getACInfoForVr(), &own, sizeof own) == 0);
 
@@ -269,8 +270,8 @@ void tst_ClimateCommands::acInfoForVR() {
     m_ctrl->setACInfo();
     expected = fillFrame();
     expected[2] = 6;
-    QVERIFY2(commands(1882).at(1).bytes == expected,
-             qPrintable(bytesText(commands(1882)[1].bytes)));
+    QVERIFY2(commands(sim::codes::kClimateCommand).at(1).bytes == expected,
+             qPrintable(bytesText(commands(sim::codes::kClimateCommand)[1].bytes)));
 }
 
 void tst_ClimateCommands::seatSetter_data() {
@@ -305,8 +306,9 @@ void tst_ClimateCommands::seatSetter() {
 
     QCOMPARE(readProperty(property), before);
     QVERIFY(climateSignals(*m_rec).isEmpty());
-    QCOMPARE(commands(1839).size(), size_t(1));
-    QVERIFY2(commands(1839)[0].bytes == frame, qPrintable(bytesText(commands(1839)[0].bytes)));
+    QCOMPARE(commands(sim::codes::kSeatCommand).size(), size_t(1));
+    QVERIFY2(commands(sim::codes::kSeatCommand)[0].bytes == frame,
+             qPrintable(bytesText(commands(sim::codes::kSeatCommand)[0].bytes)));
     QStringList lines;
     for (int i = 0; i < 4; ++i)
         lines << QString("setACSeatInfo m_acSeatSetDataArray[%1] = %2\n").arg(i).arg(frame[i]);
@@ -322,8 +324,8 @@ void tst_ClimateCommands::seatCommandCarriesEarlierLevel() {
     sim::clearRecords();
     m_ctrl->setDriverHeatStatus(1);
     m_ctrl->setPassengerVentStatus(0);
-    QCOMPARE(commands(1839).size(), size_t(2));
-    QCOMPARE(commands(1839)[1].bytes, (std::vector<uint8_t>{1, 1, 2, 0}));
+    QCOMPARE(commands(sim::codes::kSeatCommand).size(), size_t(2));
+    QCOMPARE(commands(sim::codes::kSeatCommand)[1].bytes, (std::vector<uint8_t>{1, 1, 2, 0}));
 }
 
 void tst_ClimateCommands::seatForVR_data() {
@@ -360,8 +362,9 @@ void tst_ClimateCommands::seatForVR() {
         QCOMPARE(record, (std::vector<uint8_t>{1, 0, 0, 1}));
         return;
     }
-    QCOMPARE(commands(1839).size(), size_t(1));
-    QVERIFY2(commands(1839)[0].bytes == frame, qPrintable(bytesText(commands(1839)[0].bytes)));
+    QCOMPARE(commands(sim::codes::kSeatCommand).size(), size_t(1));
+    QVERIFY2(commands(sim::codes::kSeatCommand)[0].bytes == frame,
+             qPrintable(bytesText(commands(sim::codes::kSeatCommand)[0].bytes)));
     QCOMPARE(record, frame);
 }
 

@@ -263,7 +263,7 @@ void tst_ClimatePages::toggleTraces() {
 
 void tst_ClimatePages::statusReadLeavesPages() {
     QVERIFY(open({"Adjustment", "DriverTemp"}));
-    sim::setReply(1883, baselineStatus());
+    sim::setReply(sim::codes::kClimateStatus, baselineStatus());
     m_ctrl->getACInfo();
     QCOMPARE(climateSignals(*m_rec), QStringList{"acInfoStatusChanged"});
     QCOMPARE(statuses(), QString("0 0 1 1 1"));
@@ -362,7 +362,7 @@ void tst_ClimatePages::adjustmentTimerExpiryToggles() {
 // pending read-back.
 void tst_ClimatePages::adjustmentStopReadsStatus() {
     QVERIFY(open({"Adjustment"}));
-    sim::setReply(1883, baselineStatus());
+    sim::setReply(sim::codes::kClimateStatus, baselineStatus());
     m_ctrl->acAdjustMentTimerstart();
     m_ctrl->setBlowerStatus(3);
     QVERIFY(m_timers.readBack->isActive());
@@ -372,20 +372,20 @@ void tst_ClimatePages::adjustmentStopReadsStatus() {
 
     QVERIFY(!m_timers.adjustment->isActive());
     QVERIFY(!m_timers.readBack->isActive());
-    QCOMPARE(reads(1883).size(), size_t(1));
+    QCOMPARE(reads(sim::codes::kClimateStatus).size(), size_t(1));
     QCOMPARE(climateSignals(*m_rec), QStringList{"acInfoStatusChanged"});
     QCOMPARE(m_ctrl->getBlowerStatus(), 5);
     QCOMPARE(statuses(), QString("0 1 1 1 1"));
 }
 
 void tst_ClimatePages::adjustmentButtonStopDoesNotRead() {
-    sim::setReply(1883, baselineStatus());
+    sim::setReply(sim::codes::kClimateStatus, baselineStatus());
     m_ctrl->acAdjustMentTimerstart();
 
     QVERIFY(QMetaObject::invokeMethod(m_ctrl, "acAdjustMentbtnTimerstop"));
 
     QVERIFY(!m_timers.adjustment->isActive());
-    QVERIFY(reads(1883).empty());
+    QVERIFY(reads(sim::codes::kClimateStatus).empty());
     QVERIFY(climateSignals(*m_rec).isEmpty());
 }
 

@@ -121,14 +121,14 @@ void tst_ClimateProperties::statusArrival() {
     QFETCH(QByteArray, property);
     QFETCH(int, expected);
 
-    sim::notifyCoreRpc(1953, {1}); // unit on
+    sim::notifyCoreRpc(sim::codes::kUnitChanged, {1}); // unit on
     deliverStatus(statusReply({0, 1, 0, 0, 0, 0, 1, 0, 1, 50, 50, 0, 1, 0, 1, 0, 0, 0}));
     deliverStatus(arrivalReply());
     QCOMPARE(m_ctrl->property(property).toInt(), expected);
 }
 
 void tst_ClimateProperties::statusArrivalTracesAndCopies() {
-    sim::notifyCoreRpc(1953, {1});
+    sim::notifyCoreRpc(sim::codes::kUnitChanged, {1});
     fixture::settle();
     sim::clearLog();
     m_rec->clear();
@@ -302,20 +302,20 @@ void tst_ClimateProperties::qmlWriteThenVehicleAnswers() {
     QCOMPARE(screen->property("shown").toInt(), 0);
 
     // What the vehicle reports once it has taken the command.
-    sim::setReply(1883, statusReply({1}));
+    sim::setReply(sim::codes::kClimateStatus, statusReply({1}));
     QVariant readBack;
     QVERIFY(QMetaObject::invokeMethod(screen.data(), "write", Q_RETURN_ARG(QVariant, readBack),
                                       Q_ARG(QVariant, 1)));
 
     QCOMPARE(readBack.toInt(), 0);
-    QCOMPARE(commands(1882).size(), size_t(1));
-    QCOMPARE(int(commands(1882)[0].bytes[0]), 1);
+    QCOMPARE(commands(sim::codes::kClimateCommand).size(), size_t(1));
+    QCOMPARE(int(commands(sim::codes::kClimateCommand)[0].bytes[0]), 1);
     QCOMPARE(screen->property("updates").toInt(), 0);
-    QVERIFY(reads(1883).empty());
+    QVERIFY(reads(sim::codes::kClimateStatus).empty());
 
     QTRY_COMPARE_WITH_TIMEOUT(screen->property("shown").toInt(), 1, 2000);
     QCOMPARE(screen->property("updates").toInt(), 1);
-    QCOMPARE(reads(1883).size(), size_t(1));
+    QCOMPARE(reads(sim::codes::kClimateStatus).size(), size_t(1));
     QCOMPARE(climateSignals(*m_rec), QStringList{"acInfoStatusChanged"});
 }
 

@@ -58,7 +58,7 @@ void tst_ClimateStatus::init() {
 
 // The CCU state comes with notification 1953; its own read goes unanswered here.
 void tst_ClimateStatus::setUnitOn(bool on) {
-    sim::notifyCoreRpc(1953, {uint8_t(on ? 1 : 0)});
+    sim::notifyCoreRpc(sim::codes::kUnitChanged, {uint8_t(on ? 1 : 0)});
     fixture::settle();
     forgetTraffic();
 }
@@ -72,7 +72,7 @@ void tst_ClimateStatus::unitOffUntilReported() {
     QCOMPARE(m_ctrl->getCcuOffStatus(), 1);
     std::vector<uint8_t> reply = baselineStatus();
     reply[12] = 0;
-    sim::setReply(1883, reply);
+    sim::setReply(sim::codes::kClimateStatus, reply);
     m_ctrl->getACInfo();
     QCOMPARE(m_ctrl->getACStatus(), 1); // the read itself was taken
     QCOMPARE(m_ctrl->getCcuOffStatus(), 1);
@@ -130,7 +130,7 @@ void tst_ClimateStatus::replyIntoProperties() {
 
     std::vector<uint8_t> reply = baselineStatus();
     reply[byte] = static_cast<uint8_t>(value);
-    sim::setReply(1883, reply);
+    sim::setReply(sim::codes::kClimateStatus, reply);
     m_ctrl->getACInfo();
 
     QCOMPARE(m_ctrl->property(property).toInt(), expected);
@@ -140,10 +140,10 @@ void tst_ClimateStatus::replyIntoProperties() {
 
 void tst_ClimateStatus::readRequestAndTraces() {
     setUnitOn(true);
-    sim::setReply(1883, baselineStatus());
+    sim::setReply(sim::codes::kClimateStatus, baselineStatus());
     m_ctrl->getACInfo();
 
-    const std::vector<sim::Record> r = reads(1883);
+    const std::vector<sim::Record> r = reads(sim::codes::kClimateStatus);
     QCOMPARE(r.size(), size_t(1));
     QCOMPARE(r[0].bytes, std::vector<uint8_t>(32, 0)); // parameter block
     QCOMPARE(r[0].value, 0);                           // channel
@@ -168,10 +168,11 @@ void tst_ClimateStatus::failedRead() {
     const ac_setInfo_t commandBefore = *m_ctrl->getACInfoForVr();
 
     if (answered)
-        sim::setReply(1883, statusReply({0, 0, 0, 0, 0, 0, 0, 0, 0, 50, 50, 0, 1}), 1);
+        sim::setReply(sim::codes::kClimateStatus,
+                      statusReply({0, 0, 0, 0, 0, 0, 0, 0, 0, 50, 50, 0, 1}), 1);
     m_ctrl->getACInfo();
 
-    QCOMPARE(reads(1883).size(), size_t(1));
+    QCOMPARE(reads(sim::codes::kClimateStatus).size(), size_t(1));
     QVERIFY(climateSignals(*m_rec).isEmpty());
     const ac_setInfo_t bridgeAfter = CACLib::instance()->getAcInfoChanged();
     QVERIFY(std::memcmp(&bridgeBefore, &bridgeAfter, sizeof bridgeAfter) == 0);
@@ -199,11 +200,11 @@ void tst_ClimateStatus::ccuNotification() {
     QFETCH(int, ccuOff);
 
     setUnitOn(state == 0); // start from the other state
-    sim::setReply(1883, baselineStatus());
-    sim::notifyCoreRpc(1953, {uint8_t(state)});
+    sim::setReply(sim::codes::kClimateStatus, baselineStatus());
+    sim::notifyCoreRpc(sim::codes::kUnitChanged, {uint8_t(state)});
     fixture::settle();
 
-    QCOMPARE(reads(1883).size(), size_t(1));
+    QCOMPARE(reads(sim::codes::kClimateStatus).size(), size_t(1));
     QCOMPARE(m_ctrl->getCcuOffStatus(), ccuOff);
     QCOMPARE(climateSignals(*m_rec), QStringList{"acInfoStatusChanged"});
 }
@@ -214,8 +215,9 @@ void tst_ClimateStatus::ccuRead_data() {
     QTest::addColumn<QStringList>("trail");
     QTest::addColumn<int>("ccuOff");
 
-    const QStringList both{"core_rpc_get_info:1952", "core_rpc_get_info:1883"};
-    const QStringList ccuOnly{"core_rpc_get_info:1952"};
+    const QStringList both{fixture::readCall(sim::codes::kUnitState),
+                           fixture::readCall(sim::codes::kClimateStatus)};
+    const QStringList ccuOnly{fixture::readCall(sim::codes::kUnitState)};
     QTest::newRow("0 turns the unit off") << true << 0 << both << 1;
     QTest::newRow("1 turns the unit on") << false << 1 << both << 0;
     QTest::newRow("7 turns the unit on") << false << 7 << both << 0;
@@ -233,10 +235,10 @@ void tst_ClimateStatus::ccuRead() {
 
     setUnitOn(onBefore);
     if (reply >= 0)
-        sim::setReply(1952, {uint8_t(reply)});
+        sim::setReply(sim::codes::kUnitState, {uint8_t(reply)});
     else
-        sim::setReply(1952, {1}, -1);
-    sim::setReply(1883, baselineStatus());
+        sim::setReply(sim::codes::kUnitState, {1}, -1);
+    sim::setReply(sim::codes::kClimateStatus, baselineStatus());
 
     QVERIFY(QMetaObject::invokeMethod(m_ctrl, "getCCUState"));
 
@@ -245,7 +247,7 @@ void tst_ClimateStatus::ccuRead() {
         if (call.startsWith("core_rpc_get_info:19") || call.startsWith("core_rpc_get_info:18"))
             got << call;
     QCOMPARE(got, trail);
-    QCOMPARE(reads(1952).at(0).bytes.size(), size_t(1));
+    QCOMPARE(reads(sim::codes::kUnitState).at(0).bytes.size(), size_t(1));
     // Whatever the unit's state, a later read shows it.
     m_ctrl->getACInfo();
     QCOMPARE(m_ctrl->getCcuOffStatus(), ccuOff);
@@ -268,14 +270,14 @@ void tst_ClimateStatus::seatRead() {
     QFETCH(std::vector<uint8_t>, reply);
     QFETCH(std::vector<int>, levels);
 
-    sim::setReply(1840, {0, 1, 1, 1, 1});
-    sim::notifyCoreRpc(1841, {});
+    sim::setReply(sim::codes::kSeatStatus, {0, 1, 1, 1, 1});
+    sim::notifyCoreRpc(sim::codes::kSeatChanged, {});
     fixture::settle();
     sim::clearLog();
     m_rec->clear();
 
-    sim::setReply(1840, reply);
-    sim::notifyCoreRpc(1841, {});
+    sim::setReply(sim::codes::kSeatStatus, reply);
+    sim::notifyCoreRpc(sim::codes::kSeatChanged, {});
     fixture::settle();
 
     const std::vector<int> got = {m_ctrl->getDriverHeatStatus(), m_ctrl->getDriverVentStatus(),
@@ -287,20 +289,20 @@ void tst_ClimateStatus::seatRead() {
     QCOMPARE(cmd->driverVentStatus, levels[1]);
     QCOMPARE(cmd->passengerHeatStatus, levels[2]);
     QCOMPARE(cmd->passengerVentStatus, levels[3]);
-    QCOMPARE(reads(1840).back().bytes, std::vector<uint8_t>(32, 0));
+    QCOMPARE(reads(sim::codes::kSeatStatus).back().bytes, std::vector<uint8_t>(32, 0));
     QCOMPARE(climateSignals(*m_rec), QStringList{"acSeatInfoStatusChanged"});
     QCOMPARE(traces({"getACSeatInfo", "acSeatInfoChangedEvent"}), QStringList());
 }
 
 void tst_ClimateStatus::failedSeatRead() {
-    sim::setReply(1840, {0, 1, 1, 1, 1});
+    sim::setReply(sim::codes::kSeatStatus, {0, 1, 1, 1, 1});
     m_ctrl->getACSeatInfo();
     m_rec->clear();
 
-    sim::setReply(1840, {0, 2, 2, 2, 2}, 5);
+    sim::setReply(sim::codes::kSeatStatus, {0, 2, 2, 2, 2}, 5);
     m_ctrl->getACSeatInfo();
 
-    QCOMPARE(reads(1840).size(), size_t(2));
+    QCOMPARE(reads(sim::codes::kSeatStatus).size(), size_t(2));
     QCOMPARE(m_ctrl->getDriverHeatStatus(), 1);
     QCOMPARE(CACLib::instance()->getAcSeatInfoChanged().passengerVentStatus, 1);
     QVERIFY(climateSignals(*m_rec).isEmpty());
@@ -312,9 +314,12 @@ void tst_ClimateStatus::notificationFromServiceThread_data() {
     QTest::addColumn<int>("readOpcode");
     QTest::addColumn<QString>("signal");
 
-    QTest::newRow("1884 climate") << 1884 << 1883 << "acInfoStatusChanged";
-    QTest::newRow("1953 unit state") << 1953 << 1883 << "acInfoStatusChanged";
-    QTest::newRow("1841 seat") << 1841 << 1840 << "acSeatInfoStatusChanged";
+    QTest::newRow("1884 climate") << int(sim::codes::kClimateChanged)
+                                  << int(sim::codes::kClimateStatus) << "acInfoStatusChanged";
+    QTest::newRow("1953 unit state") << int(sim::codes::kUnitChanged)
+                                     << int(sim::codes::kClimateStatus) << "acInfoStatusChanged";
+    QTest::newRow("1841 seat") << int(sim::codes::kSeatChanged) << int(sim::codes::kSeatStatus)
+                               << "acSeatInfoStatusChanged";
 }
 
 // The service may call back on a thread of its own; the read and the update
@@ -324,8 +329,8 @@ void tst_ClimateStatus::notificationFromServiceThread() {
     QFETCH(int, readOpcode);
     QFETCH(QString, signal);
 
-    sim::setReply(1883, baselineStatus());
-    sim::setReply(1840, {0, 1, 2, 3, 1});
+    sim::setReply(sim::codes::kClimateStatus, baselineStatus());
+    sim::setReply(sim::codes::kSeatStatus, {0, 1, 2, 3, 1});
     sim::notifyCoreRpc(uint16_t(opcode), {1}, sim::Delivery::WorkerThread);
     fixture::settle();
     QTRY_COMPARE(int(reads(unsigned(readOpcode)).size()), 1);
@@ -358,15 +363,15 @@ void tst_ClimateStatus::ccuSwitch() {
     sim::setCommandResult(result);
     QVERIFY(QMetaObject::invokeMethod(m_ctrl, "setCCUControlSwitch", Q_ARG(int, state)));
 
-    QCOMPARE(commands(1966).size(), size_t(1));
-    QCOMPARE(commands(1966)[0].bytes, std::vector<uint8_t>{uint8_t(sent)});
+    QCOMPARE(commands(sim::codes::kUnitSwitch).size(), size_t(1));
+    QCOMPARE(commands(sim::codes::kUnitSwitch)[0].bytes, std::vector<uint8_t>{uint8_t(sent)});
     QCOMPARE(traces({"setCCUControlSwitch"}, 2),
              QStringList{QString("setCCUControlSwitch ccuState = %1 \n").arg(state)});
     QCOMPARE(traces({"setCCUControlSwitch"}, 8),
              (QStringList{QString("setCCUControlSwitch ccuState = %1 \n").arg(state),
                           QString("setCCUControlSwitch ret = %1 \n").arg(result)}));
     // The new state comes back by notification, not by a read.
-    QVERIFY(reads(1883).empty() && reads(1952).empty());
+    QVERIFY(reads(sim::codes::kClimateStatus).empty() && reads(sim::codes::kUnitState).empty());
     QVERIFY(!m_timers.readBack->isActive());
     QVERIFY(climateErrors().isEmpty());
 }

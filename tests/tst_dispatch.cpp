@@ -9,8 +9,8 @@
 Q_DECLARE_METATYPE(sim::Delivery)
 
 namespace {
-const uint16_t kClimateRead = 1883;
-const uint16_t kSeatRead = 1840;
+const uint16_t kClimateRead = sim::codes::kClimateStatus;
+const uint16_t kSeatRead = sim::codes::kSeatStatus;
 
 std::vector<uint8_t> climateReply(int ccuOffByte) {
     std::vector<uint8_t> r(25, 0);
@@ -72,34 +72,39 @@ void tst_Dispatch::routing_data() {
         const auto order = [nested](const char* notify, const char* read) {
             return nested ? QStringList{read, notify} : QStringList{notify, read};
         };
-        row("1884 climate") << d.second << 1884 << 0
+        row("1884 climate") << d.second << int(sim::codes::kClimateChanged) << 0
                             << order("acCallbackgetACInfo", "acInfoChanged")
                             << QStringList{"acInfoStatusChanged"}
-                            << QStringList{"core_rpc_get_info:1883"};
-        row("1841 seat") << d.second << 1841 << 0
+                            << QStringList{fixture::readCall(sim::codes::kClimateStatus)};
+        row("1841 seat") << d.second << int(sim::codes::kSeatChanged) << 0
                          << order("acCallbackgetACSeatInfo", "acSeatInfoChanged")
                          << QStringList{"acSeatInfoStatusChanged"}
-                         << QStringList{"core_rpc_get_info:1840"};
+                         << QStringList{fixture::readCall(sim::codes::kSeatStatus)};
         for (int b : {0, 1, 255})
             row(QString("1953 ccu byte %1").arg(b))
-                << d.second << 1953 << b << order("acCallbackgetACInfo", "acInfoChanged")
-                << QStringList{"acInfoStatusChanged"} << QStringList{"core_rpc_get_info:1883"};
-        row("1900 front pdc") << d.second << 1900 << 0 << QStringList{"pdcFrontInfoChanged"}
-                              << QStringList{"pdcDisable"} << QStringList{};
-        row("1901 rear pdc") << d.second << 1901 << 0 << QStringList{"pdcRearInfoChanged"}
+                << d.second << int(sim::codes::kUnitChanged) << b
+                << order("acCallbackgetACInfo", "acInfoChanged")
+                << QStringList{"acInfoStatusChanged"}
+                << QStringList{fixture::readCall(sim::codes::kClimateStatus)};
+        row("1900 front pdc") << d.second << int(sim::codes::kPdcFrontFrame) << 0
+                              << QStringList{"pdcFrontInfoChanged"} << QStringList{"pdcDisable"}
+                              << QStringList{};
+        row("1901 rear pdc") << d.second << int(sim::codes::kPdcRearFrame) << 0
+                             << QStringList{"pdcRearInfoChanged"}
                              << QStringList{"pdcOff", "pdcchange(0,0)"} << QStringList{};
-        row("2336 view 200") << d.second << 2336 << 200 << QStringList{"avmViewsDataChanged(200)"}
+        row("2336 view 200") << d.second << int(sim::codes::kAvmViewChanged) << 200
+                             << QStringList{"avmViewsDataChanged(200)"}
                              << QStringList{"avmViewsChanged(200)"} << QStringList{};
         for (int kind = 4; kind <= 9; ++kind) {
             const bool asked = kind == 5 || kind == 6 || kind == 9;
             row(QString("1576 kind %1").arg(kind))
-                << d.second << 1576 << kind
+                << d.second << int(sim::codes::kVersionQuery) << kind
                 << (asked ? QStringList{QString("lineVer(%1)").arg(kind)} : QStringList{})
                 << (asked ? QStringList{QString("lineToolVer(%1)").arg(kind)} : QStringList{})
                 << QStringList{};
         }
-        row("1883 ignored") << d.second << 1883 << 0 << QStringList{} << QStringList{}
-                            << QStringList{};
+        row("1883 ignored") << d.second << int(sim::codes::kClimateStatus) << 0 << QStringList{}
+                            << QStringList{} << QStringList{};
     }
 }
 
@@ -157,13 +162,15 @@ void tst_Dispatch::ccuStateDecidesCcuOff() {
     QFETCH(int, byte0);
     QFETCH(int, ccuOff);
     sim::setReply(kClimateRead, climateReply(0));
-    sim::notifyCoreRpc(1953, fixture::bytes({byte0}), sim::Delivery::WorkerThread);
+    sim::notifyCoreRpc(sim::codes::kUnitChanged, fixture::bytes({byte0}),
+                       sim::Delivery::WorkerThread);
     fixture::settle();
     QCOMPARE(m_ctrl->property("iCcuOffStatus").toInt(), ccuOff);
 }
 
 void tst_Dispatch::everyNotificationIsTraced() {
-    for (int opcode : {1884, 1900, 1883, 0x1234})
+    for (int opcode : {int(sim::codes::kClimateChanged), int(sim::codes::kPdcFrontFrame),
+                       int(sim::codes::kClimateStatus), 0x1234})
         sim::notifyCoreRpc(static_cast<uint16_t>(opcode), fixture::bytes({0}));
     fixture::settle();
     const QStringList traces = fixture::debugLines(2000, 4).filter("acCallback");

@@ -21,7 +21,7 @@ struct Request {
     const char* name;
     Service service;
     const char* errorLine; // null: the request fails silently
-    const char* call;      // the service call it makes when the service is there
+    QString call;          // the service call it makes when the service is there
     std::function<void(CACCtrl*)> run;
 };
 
@@ -32,28 +32,33 @@ void invoke(CACCtrl* c, const char* method) {
 const std::vector<Request>& requests() {
     static const std::vector<Request> r = {
         {"getACInfo()", Service::CoreRpc, "CACLib::getACInfo(),m_rpc_info = 0\n",
-         "core_rpc_get_info:1883", [](CACCtrl* c) { invoke(c, "getACInfo"); }},
+         fixture::readCall(sim::codes::kClimateStatus), [](CACCtrl* c) { invoke(c, "getACInfo"); }},
         {"getACSeatInfo()", Service::CoreRpc, "CACLib::getACSeatInfo(),m_rpc_info = 0\n",
-         "core_rpc_get_info:1840", [](CACCtrl* c) { invoke(c, "getACSeatInfo"); }},
+         fixture::readCall(sim::codes::kSeatStatus),
+         [](CACCtrl* c) { invoke(c, "getACSeatInfo"); }},
         {"getCCUState()", Service::CoreRpc, "CACLib::acGetCCUState(),m_rpc_info = 0\n",
-         "core_rpc_get_info:1952", [](CACCtrl* c) { invoke(c, "getCCUState"); }},
+         fixture::readCall(sim::codes::kUnitState), [](CACCtrl* c) { invoke(c, "getCCUState"); }},
         {"setCCUControlSwitch(1)", Service::CoreRpc,
-         "CACLib::setCCUControlSwitch(),m_rpc_info = 0\n", "core_rpc_send_command:1966",
+         "CACLib::setCCUControlSwitch(),m_rpc_info = 0\n",
+         fixture::commandCall(sim::codes::kUnitSwitch),
          [](CACCtrl* c) { QMetaObject::invokeMethod(c, "setCCUControlSwitch", Q_ARG(int, 1)); }},
         {"getPDCInfo()", Service::CoreRpc, "CACLib::getPDCInfo(),m_rpc_info = 0\n",
-         "core_rpc_get_info:1924", [](CACCtrl* c) { invoke(c, "getPDCInfo"); }},
+         fixture::readCall(sim::codes::kPdcStatus), [](CACCtrl* c) { invoke(c, "getPDCInfo"); }},
         {"setAVMPositionData(1,2,3)", Service::CoreRpc,
-         "CACLib::setAVMPositionData(),m_rpc_info = 0\n", "core_rpc_send_command:1885",
+         "CACLib::setAVMPositionData(),m_rpc_info = 0\n",
+         fixture::commandCall(sim::codes::kAvmTouch),
          [](CACCtrl* c) {
              QMetaObject::invokeMethod(c, "setAVMPositionData", Q_ARG(int, 1), Q_ARG(int, 2),
                                        Q_ARG(int, 3));
          }},
-        {"getAvmfailureData()", Service::CoreRpc, nullptr, "core_rpc_get_info:1816",
+        {"getAvmfailureData()", Service::CoreRpc, nullptr, fixture::readCall(sim::codes::kAvmState),
          [](CACCtrl* c) { invoke(c, "getAvmfailureData"); }},
         {"iBlowerStatus = 3", Service::CoreRpc, "CACLib::setACInfo(),m_rpc_info = 0\n",
-         "core_rpc_send_command:1882", [](CACCtrl* c) { c->setProperty("iBlowerStatus", 3); }},
+         fixture::commandCall(sim::codes::kClimateCommand),
+         [](CACCtrl* c) { c->setProperty("iBlowerStatus", 3); }},
         {"iDriverHeatStatus = 1", Service::CoreRpc, "CACLib::setACSeatInfo(),m_rpc_info = 0\n",
-         "core_rpc_send_command:1839", [](CACCtrl* c) { c->setProperty("iDriverHeatStatus", 1); }},
+         fixture::commandCall(sim::codes::kSeatCommand),
+         [](CACCtrl* c) { c->setProperty("iDriverHeatStatus", 1); }},
         {"read iCVBSStatus", Service::Video, "CACLib::getCVBSStatus(),m_app_v4l = 0\n",
          "app_v4l_get_reverse_status", [](CACCtrl* c) { c->property("iCVBSStatus"); }},
         {"setHmiStatusCtrl()", Service::Video, "CACLib::setHmiStatusLib(),m_app_v4l = 0\n",
@@ -141,7 +146,8 @@ struct Notification {
 
 std::vector<Notification> notifications() {
     return {
-        {Service::CoreRpc, [] { sim::notifyCoreRpc(2336, fixture::bytes({7})); },
+        {Service::CoreRpc,
+         [] { sim::notifyCoreRpc(sim::codes::kAvmViewChanged, fixture::bytes({7})); },
          "avmViewsChanged(7)"},
         {Service::Video, [] { sim::notifyVideo(2, 1); }, "cvbsStatusOn"},
         {Service::Common, [] { sim::notifyCommon(APP_COMM_ID_PDC_FRONT_CONN, 1); },
@@ -178,7 +184,7 @@ private:
 void tst_FaultsAttach::initTestCase() {
     sim::reset();
     attachAllBut(missingAtStart());
-    sim::setReply(1954, {1}); // the ignition poll ends at its first answer
+    sim::setReply(sim::codes::kIgnition, {1}); // the ignition poll ends at its first answer
     m_ctrl = fixture::startPlugin(m_engine);
     QVERIFY(m_ctrl != nullptr);
     QCOMPARE(fixture::hostReport().result, 1);
@@ -303,7 +309,7 @@ void tst_FaultsAttach::lostServiceKeepsItsCallbacksHarmless() {
     if (lost == Service::CoreRpc) {
         // The climate notification's read needs the handle: one error line, no status.
         rec.clear();
-        sim::notifyCoreRpc(1884, {});
+        sim::notifyCoreRpc(sim::codes::kClimateChanged, {});
         fixture::settle();
         QCOMPARE(errors(), QStringList{"CACLib::getACInfo(),m_rpc_info = 0\n"});
         QVERIFY2(!rec.calls().contains("acInfoStatusChanged"), qPrintable(rec.calls().join(' ')));

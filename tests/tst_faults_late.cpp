@@ -34,34 +34,37 @@ std::vector<Late> lates() {
     using D = sim::Delivery;
     return {
         {"climate 1884",
-         [](D d) { sim::notifyCoreRpc(1884, {}, d); },
+         [](D d) { sim::notifyCoreRpc(sim::codes::kClimateChanged, {}, d); },
          {"acCallbackgetACInfo"},
          {"CACLib::getACInfo(),m_rpc_info = 0\n"}},
         {"seat 1841",
-         [](D d) { sim::notifyCoreRpc(1841, {}, d); },
+         [](D d) { sim::notifyCoreRpc(sim::codes::kSeatChanged, {}, d); },
          {"acCallbackgetACSeatInfo"},
          {"CACLib::getACSeatInfo(),m_rpc_info = 0\n"}},
         {"ccu 1953",
-         [](D d) { sim::notifyCoreRpc(1953, {1}, d); },
+         [](D d) { sim::notifyCoreRpc(sim::codes::kUnitChanged, {1}, d); },
          {"acCallbackgetACInfo"},
          {"CACLib::getACInfo(),m_rpc_info = 0\n"}},
         {"front pdc 1900",
          [](D d) {
-             sim::notifyCoreRpc(1900, {0, 0, 0, 0, 0, 1, 1, 2, 3, 4}, d);
+             sim::notifyCoreRpc(sim::codes::kPdcFrontFrame, {0, 0, 0, 0, 0, 1, 1, 2, 3, 4}, d);
          },
          {"pdcFrontInfoChanged"},
          {}},
         {"rear pdc 1901",
          [](D d) {
-             sim::notifyCoreRpc(1901, {1, 2, 4, 1, 3}, d);
+             sim::notifyCoreRpc(sim::codes::kPdcRearFrame, {1, 2, 4, 1, 3}, d);
          },
          {"pdcRearInfoChanged"},
          {}},
         {"view 2336",
-         [](D d) { sim::notifyCoreRpc(2336, {200}, d); },
+         [](D d) { sim::notifyCoreRpc(sim::codes::kAvmViewChanged, {200}, d); },
          {"avmViewsDataChanged(200)"},
          {}},
-        {"version query 1576", [](D d) { sim::notifyCoreRpc(1576, {6}, d); }, {"lineVer(6)"}, {}},
+        {"version query 1576",
+         [](D d) { sim::notifyCoreRpc(sim::codes::kVersionQuery, {6}, d); },
+         {"lineVer(6)"},
+         {}},
         {"reverse", [](D d) { sim::notifyVideo(2, 1, d); }, {"cvbsOn(1)"}, {}},
         {"clamp power",
          [](D d) { sim::notifyCommon(APP_COMM_ID_CLAMP_POWER, 0, d); },
@@ -97,7 +100,7 @@ private:
 
 void tst_FaultsLate::initTestCase() {
     sim::reset();
-    sim::setReply(1954, {1});
+    sim::setReply(sim::codes::kIgnition, {1});
     m_ctrl = fixture::startPlugin(m_engine);
     QVERIFY(m_ctrl != nullptr);
     // Nothing of the controller may run on its own later: the ignition poll ends
@@ -150,8 +153,9 @@ void tst_FaultsLate::lateCallback() {
 
 // The new bridge decodes with its own, default coding: the LIN layout.
 void tst_FaultsLate::newBridgeKeepsTheLateFrames() {
-    sim::notifyCoreRpc(1900, {0, 0, 0, 0, 0, 1, 2, 0, 4, 3}, sim::Delivery::WorkerThread);
-    sim::notifyCoreRpc(1901, {3, 1, 2, 7, 0}, sim::Delivery::WorkerThread);
+    sim::notifyCoreRpc(sim::codes::kPdcFrontFrame, {0, 0, 0, 0, 0, 1, 2, 0, 4, 3},
+                       sim::Delivery::WorkerThread);
+    sim::notifyCoreRpc(sim::codes::kPdcRearFrame, {3, 1, 2, 7, 0}, sim::Delivery::WorkerThread);
     fixture::settle();
     const pdc_f_t f = CACLib::instance()->getPdcFrontInfoChanged();
     QCOMPARE(f.frontSystemStatus, 1);

@@ -167,9 +167,9 @@ private:
 
 void tst_FaultsQml::initTestCase() {
     sim::reset();
-    sim::setReply(1954, {1});
-    sim::setReply(1883, status());
-    sim::setReply(1840, {0, 1, 2, 3, 1});
+    sim::setReply(sim::codes::kIgnition, {1});
+    sim::setReply(sim::codes::kClimateStatus, status());
+    sim::setReply(sim::codes::kSeatStatus, {0, 1, 2, 3, 1});
     m_engine = new QQmlEngine(this);
     m_ctrl = fixture::startPlugin(*m_engine);
     QVERIFY(m_ctrl != nullptr);
@@ -223,7 +223,7 @@ void tst_FaultsQml::climateWrite() {
     const int32_t stored = reinterpret_cast<const int32_t*>(m_ctrl->getACInfoForVr())[cmd->field];
     if (isInt(value))
         QCOMPARE(stored, static_cast<int32_t>(value));
-    const std::vector<uint8_t> frame = lastCommand(1882);
+    const std::vector<uint8_t> frame = lastCommand(sim::codes::kClimateCommand);
     QCOMPARE(frame.size(), size_t(25));
     for (int b = 0; b < 18; ++b) {
         const uint8_t want = b == cmd->byte ? low8(stored) : kFill[b];
@@ -262,7 +262,7 @@ void tst_FaultsQml::seatWrite() {
     const int32_t* oldLevels = reinterpret_cast<const int32_t*>(&old);
     if (isInt(value))
         QCOMPARE(levels[cmd->field], static_cast<int32_t>(value));
-    const std::vector<uint8_t> frame = lastCommand(1839);
+    const std::vector<uint8_t> frame = lastCommand(sim::codes::kSeatCommand);
     QCOMPARE(frame.size(), size_t(4));
     for (int b = 0; b < 4; ++b) {
         QCOMPARE(frame[b], low8(levels[b]));
@@ -316,7 +316,7 @@ void tst_FaultsQml::invokables() {
 
     // Touch: the low 16 bits of each coordinate and the low 8 of the click.
     js(q, "call3", {"setAVMPositionData", value, value, value});
-    const std::vector<uint8_t> touch = lastCommand(1885);
+    const std::vector<uint8_t> touch = lastCommand(sim::codes::kAvmTouch);
     QCOMPARE(touch.size(), size_t(5));
     QCOMPARE(touch[0], touch[2]);
     QCOMPARE(touch[1], touch[3]);
@@ -328,7 +328,7 @@ void tst_FaultsQml::invokables() {
     }
 
     js(q, "call1", {"setCCUControlSwitch", value});
-    const std::vector<uint8_t> ccu = lastCommand(1966);
+    const std::vector<uint8_t> ccu = lastCommand(sim::codes::kUnitSwitch);
     QCOMPARE(ccu.size(), size_t(1));
     if (isInt(value))
         QCOMPARE(ccu[0], low8(static_cast<int32_t>(value)));
@@ -350,7 +350,7 @@ void tst_FaultsQml::invokables() {
     // A kind that is no kind sends 32 zero bytes, however long the string.
     js(q, "call2", {"setCoreRpcState", QString(100000, QChar('7')), value});
     if (isInt(value)) {
-        QCOMPARE(lastCommand(1579), std::vector<uint8_t>(32, 0));
+        QCOMPARE(lastCommand(sim::codes::kVersionReport), std::vector<uint8_t>(32, 0));
     }
 
     // The VR client's entry points take no care either.
@@ -360,7 +360,7 @@ void tst_FaultsQml::invokables() {
         reinterpret_cast<int32_t*>(&extremes)[i] = i % 2 ? INT_MIN : INT_MAX;
     sim::clearRecords();
     m_ctrl->setACInfoForVR(extremes, kind);
-    const std::vector<uint8_t> frame = lastCommand(1882);
+    const std::vector<uint8_t> frame = lastCommand(sim::codes::kClimateCommand);
     QCOMPARE(frame.size(), size_t(25));
     QCOMPARE(std::vector<uint8_t>(frame.begin(), frame.begin() + 18),
              std::vector<uint8_t>(kFill, kFill + 18));

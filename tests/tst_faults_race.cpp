@@ -38,9 +38,9 @@ private:
 void tst_FaultsRace::initTestCase() {
     sim::reset();
     sim::setDebugCapture(false);
-    sim::setReply(1954, {1});
-    sim::setReply(1924, std::vector<uint8_t>(18, 0));
-    sim::setReply(1883, std::vector<uint8_t>(25, 0));
+    sim::setReply(sim::codes::kIgnition, {1});
+    sim::setReply(sim::codes::kPdcStatus, std::vector<uint8_t>(18, 0));
+    sim::setReply(sim::codes::kClimateStatus, std::vector<uint8_t>(25, 0));
     m_ctrl = fixture::startPlugin(m_engine);
     QVERIFY(m_ctrl != nullptr);
     QTRY_COMPARE(m_ctrl->getIgnitionDate(), 1);
@@ -67,17 +67,18 @@ void tst_FaultsRace::notificationsDuringRegisterCallBack() {
     std::atomic<int> running{4};
     sim::post(1, [&] {
         for (int i = 0; i < frames; ++i)
-            sim::notifyCoreRpc(1900, {1, 1, 2, 0, 3, 4, 1, 1, 2, 3, 4, 0});
+            sim::notifyCoreRpc(sim::codes::kPdcFrontFrame, {1, 1, 2, 0, 3, 4, 1, 1, 2, 3, 4, 0});
         --running;
     });
     sim::post(2, [&] {
         for (int i = 0; i < frames; ++i)
-            sim::notifyCoreRpc(1901, {uint8_t(i % 4), uint8_t(i % 3), 0, 1, 2});
+            sim::notifyCoreRpc(sim::codes::kPdcRearFrame,
+                               {uint8_t(i % 4), uint8_t(i % 3), 0, 1, 2});
         --running;
     });
     sim::post(3, [&] {
         for (int i = 0; i < frames; ++i) {
-            sim::notifyCoreRpc(1953, {uint8_t(i % 2)});
+            sim::notifyCoreRpc(sim::codes::kUnitChanged, {uint8_t(i % 2)});
             sim::notifyVideo(2, static_cast<uint8_t>(i % 3));
         }
         --running;
@@ -91,7 +92,7 @@ void tst_FaultsRace::notificationsDuringRegisterCallBack() {
     int registered = 0;
     while (running.load() > 0 || registered < registrations) {
         if (registered < registrations) {
-            sim::setReply(1388, coding(registered % 2 ? 1 : 3));
+            sim::setReply(sim::codes::kCoding, coding(registered % 2 ? 1 : 3));
             m_ctrl->registerCallBack(); // reverse read: one more cvbs signal each time
             ++registered;
         }
@@ -104,12 +105,13 @@ void tst_FaultsRace::notificationsDuringRegisterCallBack() {
     // Quiet now: the last coding, then one last frame of each side.
     sim::waitIdle();
     fixture::settle();
-    sim::setReply(1388, coding(finalVariant));
+    sim::setReply(sim::codes::kCoding, coding(finalVariant));
     m_ctrl->registerCallBack();
     ++registered;
     // No-LIN fields at bytes 0, 1, 2, 4, 5; LIN fields at bytes 5 to 9.
-    sim::notifyCoreRpc(1900, {1, 2, 1, 9, 4, 0, 0, 1, 2, 3, 4, 0}, sim::Delivery::WorkerThread);
-    sim::notifyCoreRpc(1901, {1, 2, 3, 0, 1}, sim::Delivery::WorkerThread);
+    sim::notifyCoreRpc(sim::codes::kPdcFrontFrame, {1, 2, 1, 9, 4, 0, 0, 1, 2, 3, 4, 0},
+                       sim::Delivery::WorkerThread);
+    sim::notifyCoreRpc(sim::codes::kPdcRearFrame, {1, 2, 3, 0, 1}, sim::Delivery::WorkerThread);
     fixture::settle();
 
     QCOMPARE(cvbs, frames + registered);

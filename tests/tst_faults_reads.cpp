@@ -13,8 +13,10 @@
 
 namespace {
 
-const uint16_t kClimate = 1883, kSeat = 1840, kCcu = 1952, kPdc = 1924, kIgnition = 1954,
-               kAvm = 1816, kCoding = 1388;
+const uint16_t kClimate = sim::codes::kClimateStatus, kSeat = sim::codes::kSeatStatus,
+               kCcu = sim::codes::kUnitState, kPdc = sim::codes::kPdcStatus,
+               kIgnition = sim::codes::kIgnition, kAvm = sim::codes::kAvmState,
+               kCoding = sim::codes::kCoding;
 
 std::vector<uint8_t> climateReply(int blower, int driverTemp) {
     std::vector<uint8_t> r(25, 0);
@@ -158,7 +160,7 @@ void tst_FaultsReads::failedReadKeepsLastGoodValues() {
         // A failed read of "unit off" changes nothing and reads no climate status.
         sim::setReply(kCcu, {0}, code);
         m_ctrl->getCCUState();
-        QVERIFY2(!fixture::callTrail().contains("core_rpc_get_info:1883"),
+        QVERIFY2(!fixture::callTrail().contains(fixture::readCall(sim::codes::kClimateStatus)),
                  qPrintable(fixture::callTrail().join(' ')));
         m_ctrl->getACInfo(); // still reads as on
         QCOMPARE(m_ctrl->property("iCcuOffStatus").toInt(), 0);

@@ -33,7 +33,7 @@ private:
 
 void tst_IgnitionNotify::initTestCase() {
     sim::reset();
-    sim::setReply(1954, bytes({1}));
+    sim::setReply(sim::codes::kIgnition, bytes({1}));
     m_ctrl = fixture::startPlugin(m_engine);
     QVERIFY(m_ctrl != nullptr);
     m_timer = m_ctrl->findChild<QTimer*>();
@@ -125,7 +125,7 @@ void tst_IgnitionNotify::qmlSeesWhereTheStateCameFrom() {
 
     sim::notifyCommon(APP_COMM_ID_CLAMP_POWER, APP_COM_CLAMP_POWER_ON);
     // A poll made by hand, as a retry would make it.
-    sim::setReply(1954, bytes({0}));
+    sim::setReply(sim::codes::kIgnition, bytes({0}));
     m_ctrl->acGetIgntionState();
 
     QCOMPARE(obj->property("seen").toList(), QVariantList({true, 2, false, 0}));

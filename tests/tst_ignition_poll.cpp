@@ -22,7 +22,7 @@ QStringList ignitionErrorLines() {
 std::vector<sim::Record> ignitionReads() {
     std::vector<sim::Record> out;
     for (const sim::Record& r : sim::records("core_rpc_get_info"))
-        if (r.opcode == 1954)
+        if (r.opcode == sim::codes::kIgnition)
             out.push_back(r);
     return out;
 }
@@ -58,8 +58,8 @@ void tst_IgnitionPoll::initTestCase() {
     sim::reset();
     // Try 1 runs in the constructor, before the client is attached; try 2 is
     // rejected by the service; try 3 answers 0.
-    sim::pushReply(1954, bytes({0}), 7);
-    sim::pushReply(1954, bytes({0}), 0);
+    sim::pushReply(sim::codes::kIgnition, bytes({0}), 7);
+    sim::pushReply(sim::codes::kIgnition, bytes({0}), 0);
     m_ctrl = fixture::startPlugin(m_engine);
     QVERIFY(m_ctrl != nullptr);
     m_timer = m_ctrl->findChild<QTimer*>();
@@ -122,11 +122,11 @@ void tst_IgnitionPoll::pollResult() {
     QFETCH(QStringList, signalsSeen);
     QFETCH(QStringList, errors);
 
-    sim::clearReply(1954);
+    sim::clearReply(sim::codes::kIgnition);
     sim::clearRecords();
     sim::clearLog();
     m_rec->clear();
-    sim::pushReply(1954, std::vector<uint8_t>(reply.begin(), reply.end()), result);
+    sim::pushReply(sim::codes::kIgnition, std::vector<uint8_t>(reply.begin(), reply.end()), result);
     QVERIFY(QMetaObject::invokeMethod(m_ctrl, "ignitionSlot"));
 
     QCOMPARE(ignitionDate(), state);
@@ -140,7 +140,7 @@ void tst_IgnitionPoll::pollResult() {
     // A failed poll arms the next try; let it succeed.
     QVERIFY(m_timer->isActive());
     QCOMPARE(m_timer->interval(), 100);
-    sim::setReply(1954, bytes({3}));
+    sim::setReply(sim::codes::kIgnition, bytes({3}));
     QTRY_VERIFY(!m_timer->isActive());
     QCOMPARE(ignitionDate(), 3);
     QCOMPARE(m_rec->calls(), QStringList("ignitionStateChange(false)"));

@@ -75,7 +75,7 @@ private:
 
 void tst_Logging::initTestCase() {
     sim::reset();
-    sim::setReply(1924, std::vector<uint8_t>(18, 0));
+    sim::setReply(sim::codes::kPdcStatus, std::vector<uint8_t>(18, 0));
     QVERIFY(fixture::startPlugin(m_engine) != nullptr);
 }
 

@@ -83,11 +83,11 @@ void tst_ParkingBridge::init() {
 void tst_ParkingBridge::codingReadComesFirst() {
     m_ctrl->registerCallBack();
     const QStringList trail = fixture::callTrail();
-    const int coding = trail.indexOf("core_rpc_get_info:1388");
+    const int coding = trail.indexOf(fixture::readCall(sim::codes::kCoding));
     QVERIFY2(coding > trail.indexOf("app_common_attach"), qPrintable(trail.join(' ')));
     QVERIFY2(coding < trail.indexOf("app_v4l_register_callback"), qPrintable(trail.join(' ')));
     const int reg = trail.indexOf("core_rpc_reg_callback_signal");
-    QVERIFY2(reg >= 0 && trail.value(reg + 1) == "core_rpc_get_info:1924",
+    QVERIFY2(reg >= 0 && trail.value(reg + 1) == fixture::readCall(sim::codes::kPdcStatus),
              qPrintable(trail.join(' ')));
     // Both reads on channel 0 with their own buffers as request areas.
     for (const sim::Record& r : sim::records("core_rpc_get_info")) {

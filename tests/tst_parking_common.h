@@ -18,10 +18,10 @@
 
 namespace parking {
 
-constexpr uint16_t kFrontOpcode = 1900;
-constexpr uint16_t kRearOpcode = 1901;
-constexpr uint16_t kStatusOpcode = 1924;
-constexpr uint16_t kCodingOpcode = 1388;
+constexpr uint16_t kFrontOpcode = sim::codes::kPdcFrontFrame;
+constexpr uint16_t kRearOpcode = sim::codes::kPdcRearFrame;
+constexpr uint16_t kStatusOpcode = sim::codes::kPdcStatus;
+constexpr uint16_t kCodingOpcode = sim::codes::kCoding;
 
 // Coding byte 6 whose bits 7 to 5 give the PDC variant.
 constexpr uint8_t kCodingByteNoLin = 0x20; // variant 1

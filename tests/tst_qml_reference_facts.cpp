@@ -15,8 +15,6 @@
 
 namespace {
 
-constexpr uint16_t kSeatCommand = 1839;
-constexpr uint16_t kUnitSwitch = 1966;
 constexpr int kDriverTempByte = 9;
 
 const char kIgnitionRejected[] = "CACLib::acGetIgnitinoState(),ret = ";
@@ -173,7 +171,7 @@ QString tst_QmlReferenceFacts::measure(Fact fact, const QStringList& inputs) {
         return seatOthersAs();
     case Fact::UnitSwitchSends: {
         m_ctrl->setCCUControlSwitch(inputs.value(0).toInt());
-        const auto sent = climatetest::commands(kUnitSwitch);
+        const auto sent = climatetest::commands(sim::codes::kUnitSwitch);
         return sent.size() == 1 && sent[0].bytes.size() == 1 ? QString::number(sent[0].bytes[0])
                                                              : QStringLiteral("no single byte");
     }
@@ -258,11 +256,11 @@ QString tst_QmlReferenceFacts::writeConfirmedBy() {
 // Two seat writes that the vehicle never answers: the second frame carries the
 // first write's level, not the last reported one.
 QString tst_QmlReferenceFacts::seatOthersAs() {
-    sim::setReply(1840, fixture::bytes({0, 0, 0, 0, 0}));
+    sim::setReply(sim::codes::kSeatStatus, fixture::bytes({0, 0, 0, 0, 0}));
     m_ctrl->getACSeatInfo();
     m_ctrl->setProperty("iDriverHeatStatus", 2);
     m_ctrl->setProperty("iPassengerVentStatus", 1);
-    const auto sent = climatetest::commands(kSeatCommand);
+    const auto sent = climatetest::commands(sim::codes::kSeatCommand);
     if (sent.size() != 2 || sent[1].bytes.size() != 4)
         return QStringLiteral("%1 seat commands").arg(sent.size());
     if (m_ctrl->property("iDriverHeatStatus").toInt() != 0)

@@ -21,8 +21,9 @@
 
 namespace {
 
-const uint16_t kFront = 1900, kRear = 1901, kClimateNote = 1884, kSeatNote = 1841, kCcuNote = 1953,
-               kView = 2336;
+const uint16_t kFront = sim::codes::kPdcFrontFrame, kRear = sim::codes::kPdcRearFrame,
+               kClimateNote = sim::codes::kClimateChanged, kSeatNote = sim::codes::kSeatChanged,
+               kCcuNote = sim::codes::kUnitChanged, kView = sim::codes::kAvmViewChanged;
 
 const char* kQml = R"(
 import QtQml 2.15
@@ -117,11 +118,11 @@ private:
 void tst_Soak::initTestCase() {
     sim::reset();
     sim::setDebugCapture(false); // nobody reads the traces; they stay unformatted
-    sim::setReply(1954, {1});
+    sim::setReply(sim::codes::kIgnition, {1});
     std::vector<uint8_t> coding(24, 0);
     coding[6] = 0x20; // variant 1: front frames in the no-LIN layout
-    sim::setReply(1388, coding);
-    sim::setReply(1924, std::vector<uint8_t>(18, 0));
+    sim::setReply(sim::codes::kCoding, coding);
+    sim::setReply(sim::codes::kPdcStatus, std::vector<uint8_t>(18, 0));
     m_engine = new QQmlEngine(this);
     m_ctrl = fixture::startPlugin(*m_engine);
     QVERIFY(m_ctrl != nullptr);
@@ -184,7 +185,7 @@ void tst_Soak::mixedStream() {
                 break;
             case 2: { // climate, seat and the climate control unit
                 const unsigned kind = final ? 0 : r() % 3;
-                sim::setReply(1883, climateReply(r, final));
+                sim::setReply(sim::codes::kClimateStatus, climateReply(r, final));
                 if (kind == 0 || final) {
                     sim::notifyCoreRpc(kCcuNote, {static_cast<uint8_t>(final ? 1 : r() % 2)});
                     ++s.climate;
@@ -196,7 +197,7 @@ void tst_Soak::mixedStream() {
                     final ? std::vector<uint8_t>{0, 1, 2, 3, 0}
                           : std::vector<uint8_t>{uint8_t(r()), uint8_t(r() % 5), uint8_t(r() % 5),
                                                  uint8_t(r() % 5), uint8_t(r() % 5)};
-                sim::setReply(1840, seat);
+                sim::setReply(sim::codes::kSeatStatus, seat);
                 if (kind == 2 || final) {
                     sim::notifyCoreRpc(kSeatNote, {});
                     ++s.seat;

@@ -150,13 +150,15 @@ void tst_Startup::startupOrder_data() {
     QTest::addColumn<QStringList>("errors");
 
     const QStringList video = {"app_v4l_register_callback", "app_v4l_get_reverse_status"};
-    const QStringList core = {"core_rpc_reg_callback_signal", "core_rpc_get_info:1924"};
+    const QStringList core = {"core_rpc_reg_callback_signal",
+                              fixture::readCall(sim::codes::kPdcStatus)};
     const QStringList common = {
         "app_common_register_callback:45", "app_common_register_callback:52",
         "app_common_register_callback:53", "app_common_register_callback:54",
         "app_common_register_callback:55"};
-    const QStringList avm = {"core_rpc_get_info:1816", "core_rpc_get_info:1816",
-                             "core_rpc_get_info:1816"};
+    const QStringList avm = {fixture::readCall(sim::codes::kAvmState),
+                             fixture::readCall(sim::codes::kAvmState),
+                             fixture::readCall(sim::codes::kAvmState)};
     const QStringList attach = {"connectionACCtrl", "app_v4l_attach", "core_rpc_attach",
                                 "app_common_attach"};
 
@@ -164,12 +166,12 @@ void tst_Startup::startupOrder_data() {
     const QStringList ctorErrors = {kIgnitionNoHandle, kIgnitionRet1};
 
     QTest::newRow("all services") << ""
-                                  << attach + QStringList{"core_rpc_get_info:1388"} + video + core +
-                                         common + avm
+                                  << attach + QStringList{fixture::readCall(sim::codes::kCoding)} +
+                                         video + core + common + avm
                                   << ctorErrors;
     QTest::newRow("no video") << "video"
-                              << attach + QStringList{"core_rpc_get_info:1388"} + core + common +
-                                     avm
+                              << attach + QStringList{fixture::readCall(sim::codes::kCoding)} +
+                                     core + common + avm
                               << ctorErrors +
                                      QStringList{"CACLib::registerCallBack(),m_app_v4l = 0\n"};
     QTest::newRow("no core rpc") << "core" << attach + video + common
@@ -179,7 +181,8 @@ void tst_Startup::startupOrder_data() {
                                             "CACLib::registerCallBack(),m_rpc_info = 0\n",
                                             "CACLib::avmGetAvmView(),m_rpc_info = 0\n"};
     QTest::newRow("no common settings")
-        << "common" << attach + QStringList{"core_rpc_get_info:1388"} + video + core + avm
+        << "common"
+        << attach + QStringList{fixture::readCall(sim::codes::kCoding)} + video + core + avm
         << ctorErrors + QStringList{"CACLib::registerCallBack(),m_AppCommon = 0\n"};
     QTest::newRow("no service") << "video,core,common" << attach
                                 << ctorErrors +

@@ -25,7 +25,7 @@ QString payload(const char* head) {
 QStringList sentReports() {
     QStringList out;
     for (const sim::Record& r : sim::records("core_rpc_send_command")) {
-        if (r.opcode != 1579 || r.value != 0) {
+        if (r.opcode != sim::codes::kVersionReport || r.value != 0) {
             out << QString("unexpected command %1 on channel %2").arg(r.opcode).arg(r.value);
             continue;
         }
@@ -62,7 +62,8 @@ private:
 
 void tst_VersionReport::initTestCase() {
     sim::reset();
-    sim::setReply(1954, bytes({1})); // let the ignition poll end at its first retry
+    sim::setReply(sim::codes::kIgnition,
+                  bytes({1})); // let the ignition poll end at its first retry
     m_ctrl = fixture::startPlugin(m_engine);
     QVERIFY(m_ctrl != nullptr);
     QTimer* ignition = m_ctrl->findChild<QTimer*>();
@@ -185,7 +186,7 @@ void tst_VersionReport::query() {
     QScopedPointer<QObject> qml(component.create());
     QVERIFY2(qml, qPrintable(component.errorString()));
 
-    sim::notifyCoreRpc(1576, bytes({kind, 0x12, 0x34}),
+    sim::notifyCoreRpc(sim::codes::kVersionQuery, bytes({kind, 0x12, 0x34}),
                        worker ? sim::Delivery::WorkerThread : sim::Delivery::CallingThread);
     fixture::settle();
 

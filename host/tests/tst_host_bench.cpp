@@ -11,6 +11,8 @@
 #include <QXmlStreamReader>
 #include <QtTest>
 
+#include <memory>
+
 #include <csignal>
 #include <sys/stat.h>
 
@@ -183,10 +185,10 @@ public:
         send(line + '\n');
         return answer();
     }
-    bool closedByHost() {
+    bool closedByHost(int ms = 10000) {
         if (m_socket.state() == QLocalSocket::UnconnectedState)
             return true;
-        m_socket.waitForDisconnected(10000);
+        m_socket.waitForDisconnected(ms);
         return m_socket.state() == QLocalSocket::UnconnectedState;
     }
     QLocalSocket& socket() { return m_socket; }
@@ -207,6 +209,10 @@ private slots:
     void refusedExpect();
     void controlSession();
     void controlProtocol();
+    void controlLines_data();
+    void controlLines();
+    void controlClientStartsFresh();
+    void controlSlowClientsDropped();
     void controlRefused_data();
     void controlRefused();
     void signalEndsCleanly_data();
@@ -216,6 +222,11 @@ private slots:
     void commandLine_data();
     void commandLine();
     void runDefaultKeepsOtherFiles();
+
+private:
+    // One host for all rows of controlLines.
+    QTemporaryDir m_linesDir;
+    std::unique_ptr<LiveHost> m_linesHost;
 };
 
 void tst_HostBench::expectationsHold() {
@@ -417,13 +428,90 @@ void tst_HostBench::controlProtocol() {
     QVERIFY2(r.exitCode == 0, qPrintable(r.errLines.join('\n')));
 }
 
+void tst_HostBench::controlLines_data() {
+    // The bytes of a line (without its LF) and the answer.
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<QString>("answer");
+    const QString notText =
+        QStringLiteral("error: not a line of text (control characters or bad UTF-8)");
+    QTest::newRow("empty line") << QByteArray() << "ok";
+    QTest::newRow("CR LF") << QByteArray("reverse on\r") << "ok";
+    QTest::newRow("tab between words") << QByteArray("reverse\toff") << "ok";
+    QTest::newRow("UTF-8 text") << QByteArray("tap gr\xc3\xbcn") << "error: no item named 'grün'";
+    QTest::newRow("bad UTF-8") << QByteArray("reverse \xff off") << notText;
+    QTest::newRow("cut inside a character") << QByteArray("reverse o\xc3") << notText;
+}
+
+void tst_HostBench::controlLines() {
+    QFETCH(QByteArray, line);
+    QFETCH(QString, answer);
+    if (!m_linesHost) {
+        m_linesHost.reset(new LiveHost(m_linesDir.filePath("hmi.sock")));
+        QVERIFY(m_linesHost->ready());
+    }
+    RawClient c;
+    QVERIFY(c.connect(m_linesDir.filePath("hmi.sock")));
+    QCOMPARE(c.command(line), answer);
+}
+
+void tst_HostBench::controlClientStartsFresh() {
+    QTemporaryDir dir;
+    const QString socket = dir.filePath("hmi.sock");
+    LiveHost live(socket);
+    QVERIFY(live.ready());
+    RawClient a;
+    QVERIFY(a.connect(socket));
+    QCOMPARE(a.command("reverse on"), QStringLiteral("ok"));
+    QCOMPARE(a.command("expect signal cvbsStatusChanged"), QStringLiteral("ok"));
+    // What came before a client connected is not what its first expect sees.
+    RawClient b;
+    QVERIFY(b.connect(socket));
+    QVERIFY(b.command("expect signal cvbsStatusChanged within 0.3").startsWith("error: "));
+    QCOMPARE(b.command("reverse off"), QStringLiteral("ok"));
+    QCOMPARE(b.command("expect signal cvbsStatusChanged"), QStringLiteral("ok"));
+}
+
+void tst_HostBench::controlSlowClientsDropped() {
+    // 60,000 PDC frames at one instant: about 14 MB of trace for each tracing
+    // client, under the bound of one client, over that of three together.
+    QTemporaryDir dir;
+    QByteArray frame = "notify 1900";
+    for (int b = 0; b < 63; ++b)
+        frame += ' ' + QByteArray::number(b);
+    QByteArray burst = "3 " + frame + '\n';
+    for (int i = 1; i < 60000; ++i)
+        burst += "+0 " + frame + '\n';
+    const QString socket = dir.filePath("hmi.sock");
+    LiveHost live(socket, {"--scenario", writeFile(dir, "burst.scn", burst)});
+    QVERIFY(live.ready());
+    RawClient silent[3];
+    for (RawClient& c : silent) {
+        QVERIFY(c.connect(socket));
+        c.send("trace on\n"); // and never read again
+    }
+    // The reader keeps up with the burst; the others are judged once it is over.
+    RawClient reader;
+    QVERIFY(reader.connect(socket));
+    QCOMPARE(reader.command("expect signal pdcchange within 30"), QStringLiteral("ok"));
+    QCOMPARE(reader.command("reverse on"), QStringLiteral("ok"));
+    int dropped = 0;
+    for (RawClient& c : silent)
+        dropped += c.closedByHost(2000) ? 1 : 0; // only what the kernel holds is left
+    QVERIFY2(dropped > 0, "no client that stopped reading was dropped");
+    const Run r = live.stop(SIGTERM);
+    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(hostLines(r.errLines).filter("control client dropped: it stopped reading").size(),
+             dropped);
+}
+
 void tst_HostBench::controlRefused_data() {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("line");
     QTest::newRow("path exists") << "EXISTING"
                                  << "hmi-host: the control socket %1 exists already";
-    QTest::newRow("folder missing") << "DIR/no/such/folder/hmi.sock"
-                                    << "hmi-host: cannot open the control socket %1: ";
+    QTest::newRow("folder missing")
+        << "DIR/no/such/folder/hmi.sock"
+        << "hmi-host: cannot open the control socket %1: no folder DIR/no/such/folder";
 }
 
 void tst_HostBench::controlRefused() {
@@ -435,7 +523,8 @@ void tst_HostBench::controlRefused() {
     path.replace("DIR", dir.path());
     const Run r = host({"--control", path});
     QCOMPARE(r.exitCode, 2);
-    QVERIFY2(r.errLines.size() == 1 && r.errLines[0].startsWith(line.arg(path)),
+    QVERIFY2(r.errLines.size() == 1 &&
+                 r.errLines[0].startsWith(line.arg(path).replace("DIR", dir.path())),
              qPrintable(r.errLines.join('\n')));
     if (path.endsWith("taken"))
         QVERIFY(QFile::exists(path));

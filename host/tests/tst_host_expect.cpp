@@ -84,12 +84,21 @@ void tst_HostExpect::checked_data() {
                                   << "2 of pdcchange(1,0), pdcchange(0,0)";
     QTest::newRow("signal count with arguments")
         << "signal pdcchange 0 0 count 2" << false << "1 of pdcchange(1,0), pdcchange(0,0)";
+    // count is the exact number, never at least.
+    QTest::newRow("signal count exceeded")
+        << "signal pdcchange count 1" << false << "2 of pdcchange(1,0), pdcchange(0,0)";
+    // Arguments match all of a signal's, not the first ones.
+    QTest::newRow("signal with fewer arguments")
+        << "signal pdcchange 1" << false << "pdcchange(1,0), pdcchange(0,0)";
     QTest::newRow("signal missing")
         << "signal pdcOff" << false << "no pdcOff; seen: pdcOn, pdcchange(1,0), pdcchange(0,0)";
     QTest::newRow("screen") << "screen climate" << true << "";
     QTest::newRow("error line") << "error CACLib::getACInfo(),m_rpc_info = 0" << true << "";
     QTest::newRow("error line with tags and wildcard")
         << "error [HMI][LOG_ERR] *m_rpc_info = 0" << true << "";
+    // A wildcard pattern matches the whole line, not a part of it.
+    QTest::newRow("error line part")
+        << "error rpc_info*" << false << "error lines: CACLib::getACInfo(),m_rpc_info = 0";
     QTest::newRow("error line missing")
         << "error *m_app_v4l*" << false << "error lines: CACLib::getACInfo(),m_rpc_info = 0";
 }
@@ -132,6 +141,7 @@ void tst_HostExpect::deadline_data() {
     QTest::newRow("default") << "screen camera" << host::kDefaultWithinMs << "screen camera";
     QTest::newRow("given") << "iX 1 within 2.5" << qint64(2500) << "iX 1";
     QTest::newRow("zero") << "signal pdcOn count 1 within 0" << qint64(0) << "signal pdcOn count 1";
+    QTest::newRow("the longest") << "iX 1 within 3600" << qint64(3600000) << "iX 1";
 }
 
 void tst_HostExpect::deadline() {

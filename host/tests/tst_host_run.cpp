@@ -411,10 +411,10 @@ void tst_HostRun::refusedStart_data() {
         << QStringList{"--qml", "TMP"} << 2 << "has no Display.qml, the screens' entry file";
     QTest::newRow("state dump in a missing folder")
         << QStringList{"--dump-state", "/nonexistent/state.json"} << 73
-        << "hmi-host: cannot write the state dump /nonexistent/state.json: ";
+        << "hmi-host: cannot write the state dump /nonexistent/state.json: no folder /nonexistent";
     QTest::newRow("state dump onto a folder")
         << QStringList{"--dump-state", QDir::tempPath()} << 73
-        << "hmi-host: cannot write the state dump " + QDir::tempPath() + ": ";
+        << "hmi-host: cannot write the state dump " + QDir::tempPath() + ": it is a folder";
     QTest::newRow("recording in a missing folder")
         << QStringList{"--record", "/nonexistent/session.scn"} << 73
         << "hmi-host: cannot write the recording /nonexistent/session.scn: ";

@@ -67,6 +67,9 @@ void tst_HostScenario::refused_data() {
                                 << "t.scn:1: 'soon' is not a time in seconds";
     QTest::newRow("negative time") << "-1 reverse on"
                                    << "t.scn:1: '-1' is not a time in seconds";
+    QTest::newRow("ramp of no time") << "1 ramp sensor rlm 20 40 0"
+                                     << "t.scn:1: ramp: '0' is not a duration from 0.001 to 3600 "
+                                        "seconds";
     QTest::newRow("time without command") << "\n2"
                                           << "t.scn:2: a time needs a command after it";
     QTest::newRow("time runs backwards")

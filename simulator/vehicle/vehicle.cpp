@@ -9,26 +9,7 @@ namespace vehicle {
 
 namespace {
 
-// Opcodes of the core RPC service as the control units know them.
-constexpr uint16_t kClimateCommand = 1882;
-constexpr uint16_t kClimateStatus = 1883;
-constexpr uint16_t kClimateChanged = 1884;
-constexpr uint16_t kSeatCommand = 1839;
-constexpr uint16_t kSeatStatus = 1840;
-constexpr uint16_t kSeatChanged = 1841;
-constexpr uint16_t kAvmTouch = 1885;
-constexpr uint16_t kPdcFrontFrame = 1900;
-constexpr uint16_t kPdcRearFrame = 1901;
-constexpr uint16_t kPdcStatus = 1924;
-constexpr uint16_t kUnitState = 1952;
-constexpr uint16_t kUnitChanged = 1953;
-constexpr uint16_t kIgnition = 1954;
-constexpr uint16_t kAvmState = 1816;
-constexpr uint16_t kAvmViewChanged = 2336;
-constexpr uint16_t kUnitSwitch = 1966;
-constexpr uint16_t kVersionReport = 1579;
-constexpr uint16_t kVersionQuery = 1576;
-constexpr uint16_t kCoding = 1388;
+using namespace sim::codes;
 
 // Climate command frame: byte i names item kCommandItem[i] and carries
 // kCommandFill[i] when it asks for no change. Byte 17 names nothing.

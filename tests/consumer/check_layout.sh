@@ -78,12 +78,12 @@ done
 has dev "/usr/$LIBDIR/pkgconfig/acCtrl.pc"
 grep -q '\.so' "$WORK/dev.files" && fail "dev holds a library"
 
-for lib in vehiclesim corerpc appv4l appcommon zivlog hmiframework; do
+for lib in simcontrol corerpc appv4l appcommon zivlog hmiframework; do
     has simulator "/usr/$LIBDIR/lib$lib.so"
     [ -f "$WORK/simulator/usr/$LIBDIR/lib$lib.so" ] && check_binary simulator "/usr/$LIBDIR/lib$lib.so" lib/lib$lib.so
 done
 for h in platform/AppControl.h platform/core_rpc.h platform/app_v4l.h platform/app_common.h \
-         platform/ziv_log.h simulator/sim_control.h simulator/vehicle.h; do
+         platform/ziv_log.h simulator/sim_control.h simulator/sim_codes.h simulator/vehicle.h; do
     has simulator "/usr/include/acCtrl/$h"
 done
 has simulator "/usr/$LIBDIR/cmake/acCtrl/acCtrlSimulatorTargets.cmake"

@@ -46,7 +46,7 @@ void tst_ConsumerSim::vrCommandReachesTheVehicle() {
 
     std::vector<sim::Record> sent;
     for (const sim::Record& r : sim::records("core_rpc_send_command"))
-        if (r.opcode == 1882)
+        if (r.opcode == sim::codes::kClimateCommand)
             sent.push_back(r);
     QCOMPARE(sent.size(), size_t(1));
     QCOMPARE(sent[0].bytes.size(), size_t(25));

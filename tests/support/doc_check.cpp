@@ -9,9 +9,6 @@
 namespace doccheck {
 namespace {
 
-const QStringList kTopFolders = {".ci",  "acCtrl",   "bench",   "cmake",     "docs", "fuzz",
-                                 "host", "platform", "scripts", "simulator", "tests"};
-
 // Programs whose options the docs name; the run scripts pass theirs on to hmi-host.
 QString optionOwner(const QString& program) {
     const QString base = program.section('/', -1);
@@ -23,10 +20,20 @@ QString optionOwner(const QString& program) {
     return QString();
 }
 
-bool isScriptPath(const QString& word) {
-    if (!word.contains('/') || word.startsWith('/') || word.startsWith('$'))
+// A path relative to the checkout that is not in a build folder.
+bool isRepoPath(const QString& word) {
+    if (!word.contains('/') || word.startsWith('/') || word.startsWith('$') ||
+        word.startsWith('~') || word.startsWith(QLatin1String("./")) ||
+        word.startsWith(QLatin1String("../")) || word.startsWith(QLatin1String("build")))
         return false;
-    return kTopFolders.contains(word.section('/', 0, 0));
+    return true;
+}
+
+// Whether the path's first folder is one of the checkout's; prose like "heat/vent"
+// is no path.
+bool inTree(const QString& root, const QString& path) {
+    const QString top = path.section('/', 0, 0);
+    return !top.isEmpty() && top != QLatin1String(".git") && QFileInfo(root + '/' + top).isDir();
 }
 
 struct Line {
@@ -91,7 +98,7 @@ bool isCommand(const QStringList& words, bool shell) {
     const QString& first = words.first();
     if (!optionOwner(first).isEmpty() || first == QLatin1String("cmake"))
         return true;
-    return isScriptPath(first) &&
+    return isRepoPath(first) &&
            (shell || first.endsWith(QLatin1String(".sh")) || first.endsWith(QLatin1String(".py")));
 }
 
@@ -239,7 +246,11 @@ QSet<QString> cmakeTargets(const QString& root) {
         QStringLiteral("add_(?:custom_target|executable|library)\\s*\\(\\s*([A-Za-z0-9_.+-]+)"));
     QStringList files = {root + QStringLiteral("/CMakeLists.txt")};
     // The source folders only: build trees inside the checkout are not the project.
-    for (const QString& folder : kTopFolders) {
+    const QStringList folders =
+        QDir(root).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
+    for (const QString& folder : folders) {
+        if (folder.startsWith(QLatin1String("build")) || folder == QLatin1String(".git"))
+            continue;
         QDirIterator it(root + '/' + folder,
                         {QStringLiteral("CMakeLists.txt"), QStringLiteral("*.cmake")}, QDir::Files,
                         QDirIterator::Subdirectories);
@@ -284,14 +295,15 @@ QStringList checkPaths(const QString& page, const QString& markdown, const Tree&
     QStringList problems;
     for (const CodeWord& w : codeWords(markdown)) {
         const QString path = pathOf(w.word);
-        if (!isScriptPath(path) || hasPlaceholder(path))
+        if (!isRepoPath(path) || hasPlaceholder(path) || !inTree(tree.root, path))
             continue;
         if (!pathExists(tree.root, path))
             problems << where(page, w.line) + QStringLiteral("no path ") + path;
     }
     for (const Command& c : commands(markdown)) {
         const QString& program = c.words.first();
-        if (isScriptPath(program) && !QFileInfo(tree.root + '/' + program).isExecutable())
+        if (isRepoPath(program) && inTree(tree.root, program) &&
+            !QFileInfo(tree.root + '/' + program).isExecutable())
             problems << where(page, c.line) + QStringLiteral("no script ") + program;
         if (program != QLatin1String("cmake"))
             continue;

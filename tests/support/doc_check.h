@@ -8,9 +8,10 @@
 //
 // Commands are the lines of ```sh blocks, the lines of other blocks that start
 // with "$ ", and inline code spans whose first word is a script path or one of
-// the two programs. Repo paths are words in any code that start with one of the
-// tree's top folders; those with placeholders (<name>, FILE) are skipped, and a
-// '*' in the last part must match at least one entry.
+// the two programs. Repo paths are the words of code spans and of shell and
+// CMake blocks that start with one of the checkout's folders; those with
+// placeholders (<name>, FILE) are skipped, and a '*' in the last part must match
+// at least one entry.
 
 #include <QMap>
 #include <QSet>

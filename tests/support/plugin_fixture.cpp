@@ -65,6 +65,14 @@ QStringList callTrail() {
     return toList(sim::callTrail());
 }
 
+QString readCall(uint16_t code) {
+    return QStringLiteral("core_rpc_get_info:%1").arg(code);
+}
+
+QString commandCall(uint16_t code) {
+    return QStringLiteral("core_rpc_send_command:%1").arg(code);
+}
+
 std::vector<uint8_t> bytes(std::initializer_list<int> values) {
     std::vector<uint8_t> out;
     for (int v : values)

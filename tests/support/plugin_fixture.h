@@ -37,6 +37,9 @@ void settle();
 QStringList errorLines();
 QStringList debugLines(int module, int level = 0);
 QStringList callTrail();
+// Entries of callTrail(): a core RPC read or command of the code.
+QString readCall(uint16_t code);
+QString commandCall(uint16_t code);
 
 std::vector<uint8_t> bytes(std::initializer_list<int> values);
 QString hex(const std::vector<uint8_t>& bytes);

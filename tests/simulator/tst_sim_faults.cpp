@@ -102,11 +102,15 @@ void tst_SimFaults::rawNotifications_data() {
     QTest::addColumn<int>("firstByte");
     QTest::addColumn<QString>("signal"); // expected signal; "" for none at all
     const int limit = static_cast<int>(sim::kMaxNotifyPayload);
-    QTest::newRow("AVM view, one byte") << 2336 << 1 << 3 << "avmViewsChanged(3)";
-    QTest::newRow("version query at the limit") << 1576 << limit << 9 << "lineToolVer(9)";
-    QTest::newRow("empty climate change") << 1884 << 0 << 0 << "acInfoStatusChanged";
+    QTest::newRow("AVM view, one byte")
+        << int(sim::codes::kAvmViewChanged) << 1 << 3 << "avmViewsChanged(3)";
+    QTest::newRow("version query at the limit")
+        << int(sim::codes::kVersionQuery) << limit << 9 << "lineToolVer(9)";
+    QTest::newRow("empty climate change")
+        << int(sim::codes::kClimateChanged) << 0 << 0 << "acInfoStatusChanged";
     QTest::newRow("opcode nobody knows") << 0xFFFF << 2 << 1 << "";
-    QTest::newRow("one byte past the limit") << 1576 << limit + 1 << 9 << "";
+    QTest::newRow("one byte past the limit")
+        << int(sim::codes::kVersionQuery) << limit + 1 << 9 << "";
 }
 
 void tst_SimFaults::rawNotifications() {
@@ -145,10 +149,13 @@ void tst_SimFaults::readFaults_data() {
     QTest::addColumn<int>("result");
     QTest::addColumn<int>("length");
     QTest::addColumn<QString>("errorLine");
-    QTest::newRow("ignition read answers -5") << 1954 << QByteArray("ignitionSlot") << -5 << -1
-                                              << "CACLib::acGetIgnitinoState(),ret = -5\n";
-    QTest::newRow("PDC status cut to 4 bytes") << 1924 << QByteArray("getPDCInfo") << 0 << 4 << "";
-    QTest::newRow("PDC status cut to nothing") << 1924 << QByteArray("getPDCInfo") << 0 << 0 << "";
+    QTest::newRow("ignition read answers -5")
+        << int(sim::codes::kIgnition) << QByteArray("ignitionSlot") << -5 << -1
+        << "CACLib::acGetIgnitinoState(),ret = -5\n";
+    QTest::newRow("PDC status cut to 4 bytes")
+        << int(sim::codes::kPdcStatus) << QByteArray("getPDCInfo") << 0 << 4 << "";
+    QTest::newRow("PDC status cut to nothing")
+        << int(sim::codes::kPdcStatus) << QByteArray("getPDCInfo") << 0 << 0 << "";
 }
 
 void tst_SimFaults::readFaults() {
