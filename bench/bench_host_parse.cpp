@@ -9,7 +9,7 @@
 #include <cstdio>
 
 // The host's scenario.h, not the one beside this file.
-#include <scenario.h>
+#include "commands/scenario.h"
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);

@@ -20,14 +20,14 @@ CORES="${AC_BENCH_CORES:-$DEFAULT_CORES}"
 REPS="${AC_BENCH_REPS:-7}"
 STARTUPS="${AC_BENCH_STARTUPS:-21}"
 
-PACKAGES=(cmake ninja-build g++ qtbase5-dev qtdeclarative5-dev qml-module-qtquick2
+PACKAGES=(cmake ninja-build g++ qtbase5-dev qtbase5-private-dev qtdeclarative5-dev qml-module-qtquick2
           libbenchmark-dev valgrind python3 util-linux)
 "$ROOT/scripts/ensure-packages.sh" "${PACKAGES[@]}"
 
 cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja -DAC_BUILD_BENCH=ON -DAC_BUILD_TESTS=OFF -DAC_BUILD_HOST=OFF \
     -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_CXX_FLAGS_RELEASE="-O2 -g -DNDEBUG" -DCMAKE_C_FLAGS_RELEASE="-O2 -g -DNDEBUG" >/dev/null
-cmake --build "$BUILD_DIR" --target bench_paths bench_callgrind bench_startup
+cmake --build "$BUILD_DIR" --target bench_paths bench_callgrind bench_startup bench_dispatcher
 mkdir -p "$OUT"
 
 # The benchmarks switch the logging rules themselves; an environment rule would
@@ -44,6 +44,10 @@ taskset -c "$CORES" "$BUILD_DIR/bin/bench_paths" \
 echo "== start-up, $STARTUPS processes, traces filtered"
 QT_LOGGING_RULES="default.debug=false" taskset -c "$CORES" "$BUILD_DIR/bin/bench_startup" \
     --runs "$STARTUPS" --json "$OUT/startup.json"
+
+echo "== the virtual-time dispatcher against Qt's own, pinned to cores $CORES"
+taskset -c "$CORES" "$BUILD_DIR/bin/bench_dispatcher" \
+    --benchmark_out="$OUT/dispatcher.json" --benchmark_out_format=json
 
 echo "== instruction counts under callgrind"
 python3 "$ROOT/bench/callgrind.py" "$BUILD_DIR/bin/bench_callgrind" "$OUT"

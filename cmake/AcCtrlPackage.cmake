@@ -211,7 +211,7 @@ if(TARGET hmi-host)
         "hmi-host with the climate, parking, camera and surround-view screens, a"
         "vehicle panel and scenarios, on the simulated vehicle.")
     # The QML modules the screens import, as Debian packages them.
-    file(GLOB qml_files ${PROJECT_SOURCE_DIR}/host/qml/*.qml)
+    file(GLOB_RECURSE qml_files ${PROJECT_SOURCE_DIR}/host/qml/*.qml)
     set(qml_modules)
     foreach(f IN LISTS qml_files)
         file(STRINGS ${f} imports REGEX "^import +Qt[A-Za-z.]+ ")

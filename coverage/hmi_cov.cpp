@@ -10,7 +10,7 @@
 #include <cstdio>
 
 #include "coverage.h"
-#include "output.h"
+#include "outputs/output.h"
 #include "plugin_universe.h"
 
 namespace {

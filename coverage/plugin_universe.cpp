@@ -1,25 +1,23 @@
 #include "plugin_universe.h"
 
+#include <algorithm>
 #include <set>
 
 #include "ACCtrl.h"
 #include "app_common.h"
 #include "logic/pdc_codec.h"
-#include "sim_control.h"
-#include "trace.h"
+#include "sim_codes.h"
 
 namespace coverage {
 
 QVector<OpcodeEntry> opcodeTable() {
-    // Every opcode the platform gives a meaning; the plug-in sends those it
-    // reads or commands, and is told the rest.
+    // The platform's table of message codes: the plug-in sends those it reads
+    // or commands, and is told the rest.
     QVector<OpcodeEntry> out;
-    for (int op = 0; op <= 0xFFFF; ++op) {
-        if (host::opcodeMeaning(static_cast<unsigned>(op)).isEmpty())
-            continue;
-        const uint16_t code = static_cast<uint16_t>(op);
-        out.push_back({op, sim::replySize(code) != 0 || sim::commandSize(code) != 0});
-    }
+    for (const sim::codes::Info& i : sim::codes::kTable)
+        out.push_back({i.code, i.kind != sim::codes::Kind::Notify});
+    std::sort(out.begin(), out.end(),
+              [](const OpcodeEntry& a, const OpcodeEntry& b) { return a.opcode < b.opcode; });
     return out;
 }
 

@@ -131,6 +131,9 @@ SIM_EXPORT void notifyCommon(int id, int state, Delivery delivery = Delivery::Ca
 SIM_EXPORT void post(int worker, std::function<void()> job);
 // Blocks until every worker has run every job posted so far.
 SIM_EXPORT void waitIdle();
+// True when no worker has a job queued or running: everything posted so far has
+// been delivered. A host that runs its own clock moves it only while this holds.
+SIM_EXPORT bool idle();
 SIM_EXPORT std::thread::id workerThreadId(int worker);
 // Ends the worker threads (they restart on the next post).
 SIM_EXPORT void stopWorkers();

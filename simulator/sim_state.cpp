@@ -74,6 +74,10 @@ std::atomic<int> g_echoLevels{-1};
 std::atomic<bool> g_hasListener{false};
 
 // --- worker threads ---------------------------------------------------------------
+// Jobs posted to any worker and not yet finished; counted before a job is queued
+// and after it has run, so zero means every delivery has been made.
+std::atomic<int> g_inFlight{0};
+
 class Worker {
 public:
     Worker() : m_thread([this] { run(); }) {}
@@ -88,6 +92,7 @@ public:
         m_thread.join();
     }
     void post(std::function<void()> job) {
+        g_inFlight.fetch_add(1, std::memory_order_relaxed);
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             m_jobs.push_back(std::move(job));
@@ -112,6 +117,8 @@ private:
             m_busy = true;
             lock.unlock();
             job();
+            // Released: whoever sees the count drop sees what the job did.
+            g_inFlight.fetch_sub(1, std::memory_order_release);
             lock.lock();
             m_busy = false;
             if (m_jobs.empty())
@@ -399,6 +406,10 @@ void waitIdle() {
     }
     for (Worker* w : all)
         w->waitIdle();
+}
+
+bool idle() {
+    return g_inFlight.load(std::memory_order_acquire) == 0;
 }
 
 std::thread::id workerThreadId(int index) {

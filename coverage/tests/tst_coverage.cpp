@@ -10,7 +10,7 @@
 #include "ACCtrl.h"
 #include "coverage.h"
 #include "plugin_universe.h"
-#include "recorder.h"
+#include "interface_recorder.h"
 
 using namespace coverage;
 

@@ -23,7 +23,7 @@ ROOT="$(cd "$ROOT" && pwd)"
 args=(-S "$HERE" -DCMAKE_PREFIX_PATH="$ROOT/usr" -DCMAKE_BUILD_TYPE=Release)
 if command -v ninja > /dev/null; then args+=(-G Ninja); fi
 # The demo host of these sources reports its version.
-if grep -q 'AC_PROJECT_VERSION' "$HERE/../../host/main.cpp" 2> /dev/null; then
+if grep -q 'AC_PROJECT_VERSION' "$HERE/../../host/app/main.cpp" 2> /dev/null; then
     args+=(-DACCTRL_CHECK_HOST_VERSION=ON)
 fi
 if [ -n "$toolchain" ]; then

@@ -14,8 +14,8 @@
 
 #include <cstdio>
 
-#include "commands.h"
-#include "plugin_loader.h"
+#include "commands/commands.h"
+#include "app/plugin_loader.h"
 #include "vehicle.h"
 
 namespace {

@@ -1,0 +1,190 @@
+// hmi-host: the demo HMI host. Loads the plug-in by path like the head unit's
+// host, publishes its controller to the QML screens, and drives a simulated
+// vehicle from a panel beside the screens or from a scenario file.
+
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QLoggingCategory>
+#include <QQmlApplicationEngine>
+#include <QQmlContext>
+#include <QQmlDebuggingEnabler>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
+
+#include <cstdio>
+#include <unistd.h>
+#include <vector>
+
+#include "app/options.h"
+#include "app/plugin_loader.h"
+#include "app/unix_signals.h"
+#include "commands/scenario.h"
+#include "outputs/error_line.h"
+#include "screens/screen_loader.h"
+#include "session/session.h"
+#include "transport/control.h"
+
+int main(int argc, char** argv) {
+    host::installSignalHandlers();
+    QStringList args;
+    for (int i = 0; i < argc; ++i)
+        args << QString::fromLocal8Bit(argv[i]);
+    host::Options options;
+    QString message;
+    switch (host::parseOptions(args, &options, &message)) {
+    case host::ParseResult::Error:
+        host::errorLine(message);
+        return 64;
+    case host::ParseResult::Help:
+        std::fputs(message.toUtf8().constData(), stdout);
+        return 0;
+    case host::ParseResult::Version:
+        std::printf("hmi-host %s\n", AC_PROJECT_VERSION);
+        return 0;
+    case host::ParseResult::Run:
+        break;
+    }
+    QString error;
+    if (!options.exportQml.isEmpty()) {
+        const int files = host::exportScreens(options.exportQml, &error);
+        if (files < 0) {
+            host::errorLine(error);
+            return host::kExitCannotCreate;
+        }
+        std::printf("exported %d files of the built-in screens to %s; run hmi-host --qml %s\n",
+                    files, options.exportQml.toUtf8().constData(),
+                    options.exportQml.toUtf8().constData());
+        return 0;
+    }
+    if (!options.qmlDir.isEmpty() && !host::checkScreensFolder(options.qmlDir, &error)) {
+        host::errorLine(error);
+        return 2;
+    }
+    if (options.plugin.isEmpty())
+        options.plugin =
+            host::installedPluginPath(host::executableDir(), QStringLiteral(AC_INSTALL_BINDIR),
+                                      QStringLiteral(AC_INSTALL_PLUGINDIR));
+
+    // Without a display (and no other platform asked for) run offscreen.
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    const bool noDisplay =
+        qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+    options.offscreen = options.offscreen || platform == "offscreen" ||
+                        options.platform == "offscreen" ||
+                        (noDisplay && platform.isEmpty() && options.platform.isEmpty());
+    if (options.offscreen) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        // Qt wants a runtime folder and warns when it has to make one up.
+        if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
+            const QString runtime = QDir::temp().filePath(
+                QStringLiteral("hmi-host-runtime-%1").arg(QString::number(getuid())));
+            QDir().mkpath(runtime);
+            QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+            qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
+        }
+    }
+
+    // No QML disk cache unless asked for: Qt 5.15 trusts its cache files, and one
+    // cut short (a full disk) crashes every later start until it is deleted.
+    if (!qEnvironmentVariableIsSet("QML_DISABLE_DISK_CACHE"))
+        qputenv("QML_DISABLE_DISK_CACHE", "1");
+
+    // Load the plug-in and read the scenario before Qt starts, so that a wrong
+    // path or file ends in one line and nothing else.
+    host::PluginLoader plugin;
+    if (!plugin.load(options.plugin, &error)) {
+        host::errorLine(error);
+        return 2;
+    }
+    host::Scenario scenario;
+    if (!options.scenario.isEmpty() && !host::loadScenario(options.scenario, &scenario, &error)) {
+        host::errorLine(error);
+        return 65;
+    }
+    if (options.scenario.isEmpty())
+        scenario.endMs = host::kScenarioTailMs;
+
+    if (!options.log)
+        QLoggingCategory::setFilterRules(QStringLiteral("default.debug=false"));
+    if (options.offscreen)
+        QQuickWindow::setSceneGraphBackend(QSGRendererInterface::Software);
+    // Qt Creator's QML debugger and profiler attach through -qmljsdebugger=...;
+    // without that option no debug service is opened.
+    QQmlDebuggingEnabler debugging(false);
+    // Qt gets its own options only: it would read ours as its -plugin and such.
+    std::vector<QByteArray> qtArgs;
+    for (const QString& a : host::qtArguments(args))
+        qtArgs.push_back(a.toLocal8Bit());
+    std::vector<char*> qtArgv;
+    for (QByteArray& a : qtArgs)
+        qtArgv.push_back(a.data());
+    qtArgv.push_back(nullptr);
+    int qtArgc = static_cast<int>(qtArgs.size());
+    QGuiApplication app(qtArgc, qtArgv.data());
+    app.setApplicationName(QStringLiteral("hmi-host"));
+
+    host::SignalWatcher signalWatcher;
+    QObject::connect(&signalWatcher, &host::SignalWatcher::arrived, &app, &QCoreApplication::quit);
+
+    host::Session session(options, scenario);
+    if (!session.open(&error)) {
+        host::errorLine(error);
+        return host::kExitCannotCreate;
+    }
+    host::ControlServer control(&session);
+    if (!options.control.isEmpty() && !control.listen(options.control, &error)) {
+        host::errorLine(error);
+        return 2;
+    }
+    session.boot();
+
+    QQmlApplicationEngine engine;
+    engine.rootContext()->setContextProperty(QStringLiteral("vehicle"), session.model());
+
+    // The controller must be in the context before any screen binds to it.
+    QObject* controller = nullptr;
+    if (!plugin.start(engine.rootContext(), QStringLiteral("acCtrl"), &controller, &error)) {
+        host::errorLine(error);
+        return 3;
+    }
+    if (!session.started(controller, &error)) {
+        host::errorLine(error);
+        return 65;
+    }
+    engine.rootContext()->setContextProperty(QStringLiteral("signalLog"), session.signalLog());
+
+    engine.load(QUrl(QStringLiteral("qrc:/qml/window/main.qml")));
+    if (engine.rootObjects().isEmpty()) {
+        host::errorLine(QStringLiteral("the QML screens did not load"));
+        return 4;
+    }
+    if (!session.attachWindow(engine.rootObjects().first(), &error)) {
+        host::errorLine(error);
+        return 4;
+    }
+    host::ScreenLoader screens(&engine, options.qmlDir);
+    QObject::connect(&screens, &host::ScreenLoader::displayChanged, &session,
+                     &host::Session::setDisplay);
+    session.setScreensState([&screens] { return screens.state(); });
+    if (!screens.attach(qobject_cast<QQuickWindow*>(engine.rootObjects().first()), &error)) {
+        host::errorLine(error);
+        return 4;
+    }
+
+    // With a control socket the host stays up until `quit` or a signal.
+    if ((options.offscreen || options.exitAtEnd) && options.control.isEmpty())
+        QObject::connect(&session, &host::Session::scenarioEnded, &app, &QCoreApplication::quit,
+                         Qt::QueuedConnection);
+    QObject::connect(&session, &host::Session::quitRequested, &app, &QCoreApplication::quit,
+                     Qt::QueuedConnection);
+    session.play();
+    app.exec();
+    control.endPending();
+    int code = session.finish();
+    // After SIGINT or SIGTERM: 0 once everything is written, 128 + the signal
+    // when the recording, report or dump could not be.
+    if (signalWatcher.caught() != 0 && code != 0 && !session.hasFailed())
+        code = 128 + signalWatcher.caught();
+    return code;
+}

@@ -1,0 +1,217 @@
+#include "app/options.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <iterator>
+
+#include "commands/command_table.h"
+#include "commands/commands.h"
+#include "transport/control_path.h"
+
+namespace host {
+
+namespace {
+
+// Options of QGuiApplication and QCoreApplication: accepted so that the
+// parser does not refuse them; Qt reads them from argv itself.
+const char* const kQtValueOptions[] = {
+    "platform",    "platformpluginpath", "platformtheme", "qmljsdebugger", "qwindowgeometry",
+    "qwindowicon", "qwindowtitle",       "display",       "geometry",      "session",
+    "style",       "stylesheet"};
+const char* const kQtFlagOptions[] = {"reverse", "nograb", "dograb", "sync"};
+
+struct Declared {
+    QCommandLineOption help = QCommandLineOption({"h", "help", "?"}, "Shows this text.");
+    QCommandLineOption version = QCommandLineOption({"v", "version"}, "Shows the version.");
+    QCommandLineOption plugin{
+        "plugin",
+        "The plug-in to load (default: the installed one, found from hmi-host's own folder).",
+        "PATH"};
+    QCommandLineOption scenario{"scenario", "Plays the timed commands of FILE.", "FILE"};
+    QCommandLineOption record{"record", "Writes this session as a scenario that plays back.",
+                              "FILE"};
+    QCommandLineOption trace{"trace", "Prints every command, read and notification at the platform "
+                                      "boundary."};
+    QCommandLineOption traceFormat{"trace-format", "Trace lines as text (default) or json.",
+                                   "text|json"};
+    QCommandLineOption offscreen{"offscreen",
+                                 "Runs without a window (the default without a display)."};
+    QCommandLineOption screenshotDir{"screenshot-dir",
+                                     "Writes the scenario's screenshots as DIR/NAME.png.", "DIR"};
+    QCommandLineOption dumpState{"dump-state", "Writes the final state as JSON at the end.",
+                                 "FILE"};
+    QCommandLineOption junit{"junit", "Writes the expectations' results as JUnit XML.", "FILE"};
+    QCommandLineOption failFast{"fail-fast", "Ends the run at the first failed expectation."};
+    QCommandLineOption control{"control",
+                               "Takes commands on the local socket PATH (a bare name lives in "
+                               "$XDG_RUNTIME_DIR) and stays up until 'quit' or a signal.",
+                               "PATH"};
+    QCommandLineOption failAttach{
+        "fail-attach", "Makes core, video or common refuse to attach (repeatable).", "SERVICE"};
+    QCommandLineOption exitAtEnd{"exit-at-end", "Quits when the scenario ends, also in a window."};
+    QCommandLineOption log{"log", "Prints the plug-in's trace lines too."};
+    QCommandLineOption qml{"qml",
+                           "Shows the screens of DIR/Display.qml instead of the built-in ones and "
+                           "reloads them when a file in DIR changes.",
+                           "DIR"};
+    QCommandLineOption exportQml{
+        "export-qml", "Copies the built-in screens into DIR as a starting point and exits.", "DIR"};
+};
+
+QString unknownOption(const QStringList& arguments, const QString& name) {
+    for (const QString& a : arguments) {
+        const QString bare = a.section('=', 0, 0);
+        if (bare == "-" + name || bare == "--" + name)
+            return bare;
+    }
+    return "--" + name;
+}
+
+template <std::size_t N> bool listed(const char* const (&names)[N], const QString& name) {
+    return std::any_of(std::begin(names), std::end(names),
+                       [&name](const char* n) { return name == QLatin1String(n); });
+}
+
+} // namespace
+
+QStringList qtArguments(const QStringList& arguments) {
+    QStringList qt;
+    if (arguments.isEmpty())
+        return qt;
+    qt << arguments.first();
+    Declared d;
+    const QList<QCommandLineOption> ours = {d.plugin,        d.scenario,  d.record,   d.traceFormat,
+                                            d.screenshotDir, d.dumpState, d.junit,    d.control,
+                                            d.failAttach,    d.qml,       d.exportQml};
+    for (int i = 1; i < arguments.size(); ++i) {
+        const QString& a = arguments[i];
+        if (a == QLatin1String("--"))
+            break; // what follows is no option of anyone's
+        if (!a.startsWith('-'))
+            continue;
+        const bool inlineValue = a.contains('=');
+        const QString name = a.section('=', 0, 0).remove(QRegularExpression("^--?"));
+        const bool qtValue = listed(kQtValueOptions, name);
+        if (qtValue || listed(kQtFlagOptions, name)) {
+            qt << a;
+            if (qtValue && !inlineValue && i + 1 < arguments.size())
+                qt << arguments[++i];
+            continue;
+        }
+        // Skip the value of one of our options, which may look like Qt's.
+        const bool oursWithValue = std::any_of(
+            ours.begin(), ours.end(), [&name](const auto& o) { return o.names().contains(name); });
+        if (oursWithValue && !inlineValue)
+            ++i;
+    }
+    return qt;
+}
+
+ParseResult parseOptions(const QStringList& arguments, Options* out, QString* message) {
+    Declared d;
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        "Demo HMI host: loads libacCtrl.so, shows the climate, parking, camera, surround-view "
+        "and system screens, and a panel that drives the simulated vehicle.\n"
+        "Qt's own options (-platform NAME, -qmljsdebugger=..., -reverse, ...) go to Qt.");
+    // Qt's options are single-dash words (-platform offscreen).
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    parser.addOptions({d.help, d.version, d.plugin, d.scenario, d.record, d.trace, d.traceFormat,
+                       d.offscreen, d.screenshotDir, d.dumpState, d.junit, d.failFast, d.control,
+                       d.failAttach, d.exitAtEnd, d.log, d.qml, d.exportQml});
+    for (const char* name : kQtValueOptions) {
+        QCommandLineOption o(QString::fromLatin1(name), QStringLiteral("Qt's option."),
+                             QStringLiteral("VALUE"));
+        o.setFlags(QCommandLineOption::HiddenFromHelp);
+        parser.addOption(o);
+    }
+    for (const char* name : kQtFlagOptions) {
+        QCommandLineOption o(QString::fromLatin1(name), QStringLiteral("Qt's option."));
+        o.setFlags(QCommandLineOption::HiddenFromHelp);
+        parser.addOption(o);
+    }
+
+    if (!parser.parse(arguments)) {
+        if (!parser.unknownOptionNames().isEmpty()) {
+            *message = QStringLiteral("unknown option '%1' (see --help)")
+                           .arg(unknownOption(arguments, parser.unknownOptionNames().first()));
+        } else {
+            QString text = parser.errorText();
+            if (text.endsWith('.'))
+                text.chop(1);
+            if (!text.isEmpty())
+                text[0] = text[0].toLower();
+            *message = text + QStringLiteral(" (see --help)");
+        }
+        return ParseResult::Error;
+    }
+    if (parser.isSet(d.help)) {
+        // The help text names the program through the application object.
+        int argc = 1;
+        char name[] = "hmi-host";
+        char* argv[] = {name, nullptr};
+        QCoreApplication app(argc, argv);
+        *message = parser.helpText() +
+                   QStringLiteral("\nCommands of scenario lines, the vehicle panel and live "
+                                  "control:\n") +
+                   commandHelp().join('\n') + '\n';
+        return ParseResult::Help;
+    }
+    if (parser.isSet(d.version))
+        return ParseResult::Version;
+    if (!parser.positionalArguments().isEmpty()) {
+        *message = QStringLiteral("unexpected argument '%1' (see --help)")
+                       .arg(parser.positionalArguments().first());
+        return ParseResult::Error;
+    }
+
+    Options o;
+    o.plugin = parser.value(d.plugin);
+    o.scenario = parser.value(d.scenario);
+    o.record = parser.value(d.record);
+    o.screenshotDir = parser.value(d.screenshotDir);
+    o.dumpState = parser.value(d.dumpState);
+    o.junit = parser.value(d.junit);
+    o.trace = parser.isSet(d.trace);
+    o.offscreen = parser.isSet(d.offscreen);
+    o.exitAtEnd = parser.isSet(d.exitAtEnd);
+    o.failFast = parser.isSet(d.failFast);
+    o.log = parser.isSet(d.log);
+    o.qmlDir = parser.value(d.qml);
+    o.exportQml = parser.value(d.exportQml);
+    o.platform = parser.value(QStringLiteral("platform"));
+    if (parser.isSet(d.traceFormat)) {
+        const QString format = parser.value(d.traceFormat).toLower();
+        if (format != "text" && format != "json") {
+            *message = QStringLiteral("--trace-format takes text or json, not '%1'")
+                           .arg(parser.value(d.traceFormat));
+            return ParseResult::Error;
+        }
+        o.traceFormat = format == "json" ? TraceFormat::Json : TraceFormat::Text;
+    }
+    if (parser.isSet(d.control)) {
+        o.control = parser.value(d.control);
+        if (o.control.isEmpty()) {
+            *message = QStringLiteral("--control needs a socket path or name");
+            return ParseResult::Error;
+        }
+        o.control = controlSocketPath(o.control);
+    }
+    for (const QString& service : parser.values(d.failAttach)) {
+        sim::Service s;
+        if (!serviceByName(service, &s)) {
+            *message =
+                QStringLiteral("--fail-attach takes core, video or common, not '%1'").arg(service);
+            return ParseResult::Error;
+        }
+        o.failAttach << service.toLower();
+    }
+    *out = o;
+    return ParseResult::Run;
+}
+
+} // namespace host

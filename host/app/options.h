@@ -1,0 +1,49 @@
+#ifndef HOST_OPTIONS_H
+#define HOST_OPTIONS_H
+
+// hmi-host's command line. Every option is declared in one place, the Declared
+// table in options.cpp: a new option is a member there, an entry in its
+// addOptions() list and a field here that parseOptions() fills.
+
+#include <QString>
+#include <QStringList>
+
+namespace host {
+
+enum class TraceFormat { Text, Json };
+
+struct Options {
+    QString plugin;
+    QString scenario;
+    QString record;
+    QString screenshotDir;
+    QString dumpState;
+    QString junit;
+    QString control; // control socket path; "" without live control
+    QStringList failAttach;
+    QString qmlDir;    // screens from this folder instead of the built-in ones
+    QString exportQml; // copy the built-in screens into this folder and exit
+    TraceFormat traceFormat = TraceFormat::Text;
+    bool trace = false;
+    bool offscreen = false;
+    bool exitAtEnd = false;
+    bool failFast = false;
+    bool log = false;
+    QString platform; // Qt's -platform, when given
+};
+
+enum class ParseResult { Run, Help, Version, Error };
+
+// Parses argv as given to main(), before Qt starts: Qt's own options
+// (-platform, -qmljsdebugger, ...) are accepted here and left for Qt to take.
+// On Help the text is in *message, on Error the one-line reason.
+ParseResult parseOptions(const QStringList& arguments, Options* out, QString* message);
+
+// What Qt's own parser gets of those arguments: the program's name and Qt's
+// options with their values, none of ours (Qt reads --plugin PATH as its
+// -plugin, for one).
+QStringList qtArguments(const QStringList& arguments);
+
+} // namespace host
+
+#endif

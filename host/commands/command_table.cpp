@@ -1,0 +1,246 @@
+#include "commands/command_table.h"
+
+#include <QHash>
+
+#include "commands/handlers.h"
+
+namespace host {
+
+namespace h = handlers;
+
+const std::vector<CommandSpec>& commandTable() {
+    using C = Command;
+    static const std::vector<CommandSpec> table = {
+        // The vehicle: recorded as written, so that a recording plays back.
+        {"reverse",
+         C::Vehicle,
+         {"on|off"},
+         "Puts the gear lever into reverse or out of it.",
+         true,
+         h::reverse,
+         {}},
+        {"camera",
+         C::Vehicle,
+         {"ok|lost"},
+         "The reverse camera's video signal comes or goes.",
+         true,
+         h::camera,
+         {}},
+        {"pdc",
+         C::Vehicle,
+         {"front|rear|all off|on|fault|N"},
+         "The state of the front, rear or both parking sensor systems (N from 0 to 255).",
+         true,
+         h::pdc,
+         {}},
+        {"sensor",
+         C::Vehicle,
+         {"SENSOR CM|clear", "SENSOR fault|ok", "SENSOR level N|off"},
+         "An obstacle CM centimetres (0 to 10000) from one sensor or none, the sensor's fault, "
+         "or its raw zone level (0 to 255; off returns to the distance).",
+         true,
+         h::sensor,
+         {{"SENSOR", h::sensors()}}},
+        {"coding",
+         C::Vehicle,
+         {"N"},
+         "The PDC coding variant of the car (0 to 7).",
+         true,
+         h::coding,
+         {}},
+        {"climate-unit",
+         C::Vehicle,
+         {"on|off"},
+         "The climate control unit answers or falls silent.",
+         true,
+         h::climateUnit,
+         {}},
+        {"climate",
+         C::Vehicle,
+         {"ITEM N"},
+         "One climate status value as the climate control unit reports it (0 to 255).",
+         true,
+         h::climate,
+         {{"ITEM", h::climateItems()}}},
+        {"seat",
+         C::Vehicle,
+         {"ITEM N"},
+         "One seat heating or ventilation level (0 to 255).",
+         true,
+         h::seat,
+         {{"ITEM", h::seatItems()}}},
+        {"clamp",
+         C::Vehicle,
+         {"off|acc|on|crank|N"},
+         "The ignition (clamp) state (N from 0 to 255).",
+         true,
+         h::clamp,
+         {}},
+        {"conn",
+         C::Vehicle,
+         {"WHICH disconnected|connected|fault|N"},
+         "The connection state of the BSW, PDC or high PDC unit (N from -128 to 127).",
+         true,
+         h::conn,
+         {{"WHICH", h::connections()}}},
+        {"bsw-sys",
+         C::Vehicle,
+         {"N"},
+         "The BSW system information that the plug-in polls (-128 to 127).",
+         true,
+         h::bswSys,
+         {}},
+        {"avm-view",
+         C::Vehicle,
+         {"N"},
+         "The view the surround-view unit reports (0 to 255).",
+         true,
+         h::avmView,
+         {}},
+        {"linetool",
+         C::Vehicle,
+         {"N"},
+         "A line tool's query of that kind (0 to 255).",
+         true,
+         h::lineTool,
+         {}},
+        {"notify",
+         C::Vehicle,
+         {"OPCODE [BYTE...]"},
+         "A raw core RPC notification: an opcode (0 to 65535) and up to 63 payload bytes.",
+         true,
+         h::notify,
+         {}},
+        {"attach",
+         C::Boot,
+         {"SERVICE fail|ok"},
+         "Whether a platform service lets the plug-in attach; at time 0 only.",
+         true,
+         h::attach,
+         {{"SERVICE", h::services()}}},
+        // The window and the session.
+        {"show",
+         C::Host,
+         {"SCREEN"},
+         "Shows a screen of the display.",
+         true,
+         h::show,
+         {{"SCREEN", screenNames()}}},
+        {"tap",
+         C::Host,
+         {"ITEM [X Y]"},
+         "Presses and releases on the item of that objectName, at its centre or at X Y in it.",
+         false,
+         h::pointer,
+         {}},
+        {"press", C::Host, {"ITEM X Y"}, "Presses on an item at X Y in it.", false, h::pointer, {}},
+        {"move",
+         C::Host,
+         {"ITEM X Y"},
+         "Moves the pressed pointer to X Y in an item.",
+         false,
+         h::pointer,
+         {}},
+        {"release",
+         C::Host,
+         {"ITEM X Y"},
+         "Releases the pointer at X Y in an item.",
+         false,
+         h::pointer,
+         {}},
+        {"screenshot",
+         C::Host,
+         {"NAME [window|display]"},
+         "Writes the window, or the display alone, as NAME.png into --screenshot-dir.",
+         true,
+         h::screenshot,
+         {}},
+        {"dump", C::Host, {""}, "Prints the --dump-state JSON on one line.", false, h::dump, {}},
+        {"trace",
+         C::Host,
+         {"on|off"},
+         "Starts or stops the trace lines for whoever asks.",
+         false,
+         h::trace,
+         {}},
+        {"end", C::Host, {""}, "Ends the scenario.", false, h::endOrQuit, {}},
+        {"quit", C::Host, {""}, "Ends the host, also with --control.", false, h::endOrQuit, {}},
+        // Commands that take time.
+        {"expect",
+         C::Expect,
+         {"NAME VALUE [within SECONDS]", "vehicle NAME[INDEX] VALUE... [within SECONDS]",
+          "frame OPCODE BYTE...|... [within SECONDS]",
+          "signal NAME [ARG...] [count N] [within SECONDS]", "screen SCREEN [within SECONDS]",
+          "error TEXT [within SECONDS]"},
+         "Waits until a controller property or get query, a vehicle value, the last frame sent, "
+         "a signal, the screen or an error line is as given, or fails at the deadline (1 s).",
+         false,
+         h::expect,
+         {}},
+        {"ramp",
+         C::Generator,
+         {"COMMAND... FROM TO SECONDS"},
+         "Moves the last number of a vehicle command from FROM to TO over SECONDS in whole "
+         "steps, at most one every 0.1 s; its steps are recorded.",
+         false,
+         h::ramp,
+         {}},
+        // Live control.
+        {"help", C::Control, {""}, "Lists the commands.", false, h::help, {}},
+    };
+    return table;
+}
+
+const CommandSpec* findCommand(const QString& name) {
+    static const QHash<QString, const CommandSpec*> byName = [] {
+        QHash<QString, const CommandSpec*> h;
+        for (const CommandSpec& spec : commandTable())
+            h.insert(spec.name, &spec);
+        return h;
+    }();
+    // A name in lower case already is not copied.
+    return byName.value(name.toLower(), nullptr);
+}
+
+QStringList usages(const CommandSpec& spec) {
+    QStringList out;
+    for (const QString& form : spec.forms)
+        out << (form.isEmpty() ? spec.name : spec.name + ' ' + form);
+    return out;
+}
+
+QString fullHelp(const CommandSpec& spec) {
+    QString text = spec.help;
+    for (const auto& v : spec.values)
+        text += QStringLiteral(" %1: %2.").arg(v.first, v.second.join('|'));
+    return text;
+}
+
+QString groupTitle(Command::Kind kind) {
+    switch (kind) {
+    case Command::Vehicle:
+    case Command::Boot:
+        return QStringLiteral("Vehicle commands");
+    case Command::Host:
+        return QStringLiteral("Host commands");
+    case Command::Expect:
+        return QStringLiteral("Expectations");
+    case Command::Generator:
+        return QStringLiteral("Ramps");
+    case Command::Control:
+        return QStringLiteral("Live control only");
+    }
+    return QString();
+}
+
+QStringList commandHelp() {
+    QStringList lines;
+    for (const CommandSpec& spec : commandTable()) {
+        for (const QString& usage : usages(spec))
+            lines << QStringLiteral("  ") + usage;
+        lines << QStringLiteral("      ") + spec.help;
+    }
+    return lines;
+}
+
+} // namespace host

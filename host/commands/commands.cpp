@@ -1,0 +1,75 @@
+#include "commands/commands.h"
+
+#include <cmath>
+
+#include "commands/command_table.h"
+#include "commands/words.h"
+
+namespace host {
+
+Stage::~Stage() = default;
+SessionControl::~SessionControl() = default;
+Source::~Source() = default;
+
+QStringList screenNames() {
+    return {QStringLiteral("climate"), QStringLiteral("parking"), QStringLiteral("camera"),
+            QStringLiteral("surround"), QStringLiteral("system")};
+}
+
+bool serviceByName(const QString& name, sim::Service* out) {
+    const QString n = name.toLower();
+    if (n == "core")
+        *out = sim::Service::CoreRpc;
+    else if (n == "video")
+        *out = sim::Service::Video;
+    else if (n == "common")
+        *out = sim::Service::Common;
+    else
+        return false;
+    return true;
+}
+
+QStringList splitWords(const QString& line) {
+    QStringList words;
+    const QChar* const begin = line.constData();
+    const QChar* const end = begin + line.size();
+    const QChar* p = begin;
+    for (;;) {
+        while (p != end && isSpace(p->unicode()))
+            ++p;
+        if (p == end || *p == '#')
+            return words;
+        const QChar* const start = p;
+        while (p != end && !isSpace(p->unicode()) && *p != '#')
+            ++p;
+        words.append(QString(start, static_cast<int>(p - start)));
+    }
+}
+
+qint64 Ramp::atMs(qint64 k) const {
+    return durationMs * k / count;
+}
+
+bool Ramp::step(qint64 k, Command* out, QString* error) const {
+    const int value = from + static_cast<int>(std::llround(double(to - from) * k / count));
+    return parseCommand(base + QStringList{QString::number(value)}, out, error);
+}
+
+bool parseCommand(const QStringList& words, Command* out, QString* error) {
+    if (words.isEmpty()) {
+        *error = QStringLiteral("empty command");
+        return false;
+    }
+    out->words = words;
+    const CommandSpec* spec = findCommand(words[0]);
+    if (spec == nullptr) {
+        *error = QStringLiteral("unknown command '%1'").arg(words[0]);
+        return false;
+    }
+    out->kind = spec->kind;
+    out->recorded = spec->recorded;
+    Args args(words, error);
+    return spec->handler(words, args, out);
+}
+
+} // namespace host

@@ -1,0 +1,77 @@
+#ifndef HOST_EXPECT_H
+#define HOST_EXPECT_H
+
+// `expect` lines: what the HMI must show, checked when the line is reached and
+// again on the event loop until it holds or its deadline passes.
+//
+//   expect NAME VALUE                    controller property or get... query
+//   expect vehicle NAME[ [I]] VALUE...   a value of the simulated vehicle
+//   expect frame OPCODE BYTE... [...]    the last command frame sent for OPCODE
+//   expect signal NAME [ARG...] [count N]  seen since the previous expect
+//   expect screen NAME                   the screen the display shows
+//   expect error TEXT...                 an error line written since the previous expect
+//   ... [within SECONDS]                 deadline, default kDefaultWithinMs
+//
+// `*` stands for any one value, argument or byte; frame bytes are two hex
+// digits as the trace shows them, and a closing `...` lets the rest of the
+// frame be anything.
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+
+#include <cstdint>
+#include <vector>
+
+#include "commands/event_log.h"
+
+namespace host {
+
+constexpr qint64 kDefaultWithinMs = 1000;
+constexpr qint64 kMaxWithinMs = 3600 * 1000;
+
+// What expectations read from the running host.
+class Probe {
+public:
+    virtual ~Probe();
+    // A controller property, or an argument-less query whose name starts with "get".
+    virtual bool controllerValue(const QString& name, QVariant* value) = 0;
+    virtual bool controllerSignal(const QString& name) = 0;
+    virtual QVariantMap vehicleState() = 0;
+    // False when the plug-in sent no command with that opcode yet.
+    virtual bool lastFrame(unsigned opcode, std::vector<uint8_t>* bytes) = 0;
+    virtual QString screen() = 0;
+    virtual const EventLog& events() = 0;
+};
+
+struct Expectation {
+    enum What { Value, Vehicle, Frame, Signal, Screen, Error };
+    What what = Value;
+    QString name;         // property, vehicle value or signal name
+    int index = -1;       // vehicle list element, or -1
+    QStringList pattern;  // values, arguments or bytes; "*" matches anything
+    bool openEnd = false; // frame: bytes after the pattern do not matter
+    unsigned opcode = 0;
+    int count = -1; // signal: exactly this many, or -1 for at least one
+    qint64 withinMs = kDefaultWithinMs;
+    QString text; // the line after "expect", for messages and reports
+
+    // One look. True when it holds; otherwise *got says what was there, and
+    // *settled is set when waiting can no longer change the outcome.
+    bool check(Probe& probe, quint64 since, QString* got, bool* settled) const;
+    // "" when every name it uses exists in the running host.
+    QString unknownName(Probe& probe) const;
+    // "expected ... within N s, got ..."
+    QString failure(const QString& got) const;
+};
+
+// Parses the words after "expect".
+bool parseExpect(const QStringList& words, Expectation* out, QString* error);
+
+// Whether value (as text) matches one pattern word.
+bool matchesWord(const QString& pattern, const QVariant& value);
+
+} // namespace host
+
+#endif

@@ -1,0 +1,71 @@
+#ifndef HOST_TASKS_H
+#define HOST_TASKS_H
+
+// Commands that take time: an expectation waiting for its condition and a
+// ramp stepping a vehicle value. Both run on the event loop and delete
+// themselves when settled; cancel() ends one without calling its completion.
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "commands/commands.h"
+
+namespace host {
+
+using Done = std::function<void(bool ok, const QString& message)>;
+
+class Task : public QObject {
+public:
+    explicit Task(QObject* parent, Done done) : QObject(parent), m_done(std::move(done)) {}
+    void cancel();
+
+protected:
+    // Calls the completion once; the task is gone after the event loop's turn.
+    void settle(bool ok, const QString& message);
+    QTimer m_timer;
+
+private:
+    Done m_done;
+};
+
+class ExpectWaiter : public Task {
+public:
+    // check: true when the condition holds; otherwise *got and *settled.
+    using Check = std::function<bool(QString* got, bool* settled)>;
+    // How often the condition is looked at while waiting.
+    static constexpr int kPollMs = 10;
+
+    ExpectWaiter(QObject* parent, Check check, qint64 withinMs, Done done, int pollMs = kPollMs);
+
+private:
+    void poll();
+
+    Check m_check;
+    qint64 m_withinMs;
+    QElapsedTimer m_clock;
+};
+
+class RampRunner : public Task {
+public:
+    using Step = std::function<bool(const Command& step, QString* error)>;
+
+    RampRunner(QObject* parent, std::shared_ptr<const Ramp> ramp, Step run, Done done);
+
+private:
+    void next();
+
+    std::shared_ptr<const Ramp> m_ramp;
+    Step m_run;
+    qint64 m_next = 0; // the next step
+    QString m_error;
+    QElapsedTimer m_clock;
+};
+
+} // namespace host
+
+#endif

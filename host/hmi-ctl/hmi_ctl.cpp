@@ -1,0 +1,222 @@
+// hmi-ctl: sends command lines to an hmi-host started with --control and
+// prints the answers. Exit status: 0 when every command answered ok, 1 when
+// one answered an error, 2 when the host cannot be reached, 64 for a bad
+// command line, 65 for a line of the command file that is no text line, 66
+// when the command file cannot be read. Lines are sent as they are read, so
+// that typed or piped commands keep their timing.
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocalSocket>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include <sys/stat.h>
+
+#include "transport/control_path.h"
+
+namespace {
+
+void errorLine(const QString& message) {
+    std::fprintf(stderr, "hmi-ctl: %s\n", message.toUtf8().constData());
+}
+
+struct Line {
+    QString where; // "FILE:LINE: " or ""
+    QByteArray text;
+};
+
+// The longest line the host takes.
+constexpr int kMaxLine = 64 * 1024;
+
+// Reads the next line of `in` into `line` (without its end); false at the end.
+// Stops at once at a byte that no text line holds (NUL, control characters
+// but tab and CR), so that a device such as /dev/zero ends the run instead of
+// being read for ever; `why` then says what is wrong.
+bool nextLine(std::FILE* in, QByteArray* line, QString* why) {
+    line->clear();
+    int c = 0;
+    while ((c = std::getc(in)) != EOF && c != '\n') {
+        if ((c < 0x20 && c != '\t' && c != '\r') || c == 0x7f) {
+            *why = QStringLiteral("not a line of text (control characters)");
+            return false;
+        }
+        if (line->size() == kMaxLine) {
+            *why = QStringLiteral("line longer than %1 bytes").arg(kMaxLine);
+            return false;
+        }
+        line->append(static_cast<char>(c));
+    }
+    if (std::ferror(in) != 0) {
+        *why = QString::fromLocal8Bit(std::strerror(errno));
+        return false;
+    }
+    return c != EOF || !line->isEmpty();
+}
+
+class Client {
+public:
+    explicit Client(int timeoutMs) : m_timeoutMs(timeoutMs) {}
+
+    bool connect(const QString& path) {
+        if (!QFileInfo::exists(path)) {
+            errorLine(QStringLiteral("cannot reach hmi-host: no control socket %1 (is hmi-host "
+                                     "running with --control %1?)")
+                          .arg(path));
+            return false;
+        }
+        m_socket.connectToServer(path);
+        if (m_socket.waitForConnected(m_timeoutMs))
+            return true;
+        errorLine(
+            QStringLiteral("cannot reach hmi-host at %1: %2").arg(path, m_socket.errorString()));
+        return false;
+    }
+
+    // 0 ok, 1 error answer, 2 connection lost.
+    int run(const Line& line) {
+        const QByteArray out = line.text + '\n';
+        if (m_socket.write(out) != out.size() || !m_socket.waitForBytesWritten(m_timeoutMs)) {
+            errorLine(QStringLiteral("cannot send to hmi-host: %1").arg(m_socket.errorString()));
+            return 2;
+        }
+        for (;;) {
+            while (!m_socket.canReadLine()) {
+                if (m_socket.state() != QLocalSocket::ConnectedState ||
+                    !m_socket.waitForReadyRead(m_timeoutMs)) {
+                    if (m_socket.canReadLine())
+                        break;
+                    errorLine(QStringLiteral("no answer to '%1': %2")
+                                  .arg(QString::fromUtf8(line.text),
+                                       m_socket.state() == QLocalSocket::ConnectedState
+                                           ? QStringLiteral("timed out")
+                                           : QStringLiteral("the host closed the connection")));
+                    return 2;
+                }
+            }
+            QByteArray answer = m_socket.readLine();
+            answer.chop(1);
+            const QString text = QString::fromUtf8(answer);
+            if (text == QLatin1String("ok"))
+                return 0;
+            if (text.startsWith(QLatin1String("error: "))) {
+                std::fprintf(stderr, "%s%s\n", line.where.toUtf8().constData(),
+                             text.toUtf8().constData());
+                return 1;
+            }
+            // Data lines of the answer and streamed trace lines.
+            const QString shown = text.startsWith(QLatin1String("trace: ")) ? text.mid(7) : text;
+            std::printf("%s\n", shown.toUtf8().constData());
+            std::fflush(stdout);
+        }
+    }
+
+private:
+    QLocalSocket m_socket;
+    int m_timeoutMs;
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    app.setApplicationName(QStringLiteral("hmi-ctl"));
+    app.setApplicationVersion(QStringLiteral(AC_PROJECT_VERSION));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        "Sends COMMAND (the words of one scenario line without its time), or each line of "
+        "FILE, to the hmi-host listening on PATH (a bare name lives in $XDG_RUNTIME_DIR), and "
+        "prints the answers. Options go before PATH.");
+    parser.addHelpOption();
+    parser.addVersionOption();
+    const QCommandLineOption file({"f", "file"}, "Sends the lines of FILE ('-': standard input).",
+                                  "FILE");
+    const QCommandLineOption timeout(
+        {"t", "timeout"}, "Waits at most SECONDS for each answer (default 60).", "SECONDS", "60");
+    parser.addOption(file);
+    parser.addOption(timeout);
+    parser.addPositionalArgument("PATH", "The control socket of hmi-host.");
+    parser.addPositionalArgument("COMMAND",
+                                 "One command line, e.g. sensor rlm 25; without one, the lines "
+                                 "of standard input.",
+                                 "[COMMAND...]");
+    // Command words may start with '-' (ramp clamp 3 -1 ...).
+    parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsPositionalArguments);
+    if (!parser.parse(app.arguments())) {
+        errorLine(parser.errorText());
+        return 64;
+    }
+    if (parser.isSet(QStringLiteral("help")))
+        parser.showHelp(0);
+    if (parser.isSet(QStringLiteral("version")))
+        parser.showVersion();
+
+    QStringList args = parser.positionalArguments();
+    bool ok = false;
+    const double seconds = parser.value(timeout).toDouble(&ok);
+    // From a millisecond, the finest wait there is, to a day.
+    if (!ok || !std::isfinite(seconds) || seconds < 0.001 || seconds > 86400) {
+        errorLine(QStringLiteral("--timeout takes seconds from 0.001 to 86400, not '%1'")
+                      .arg(parser.value(timeout)));
+        return 64;
+    }
+    if (args.isEmpty() || (args.size() > 1 && parser.isSet(file))) {
+        errorLine(QStringLiteral("give PATH and a COMMAND, or --file FILE and PATH (see --help)"));
+        return 64;
+    }
+    const QString path = host::controlSocketPath(args.takeFirst());
+    if (!args.isEmpty() && QStringList({"-f", "--file", "-t", "--timeout"})
+                               .contains(args.first().section('=', 0, 0))) {
+        errorLine(QStringLiteral("options go before PATH: hmi-ctl %1 ... PATH").arg(args.first()));
+        return 64;
+    }
+
+    // Without a COMMAND the lines come from standard input.
+    const bool fromFile = parser.isSet(file) || args.isEmpty();
+    const QString name = parser.isSet(file) ? parser.value(file) : QStringLiteral("-");
+    std::FILE* in = nullptr;
+    if (fromFile) {
+        in = name == "-" ? stdin : std::fopen(QFile::encodeName(name).constData(), "rb");
+        struct stat st {};
+        const bool folder = in != nullptr && ::fstat(fileno(in), &st) == 0 && S_ISDIR(st.st_mode);
+        if (in == nullptr || folder) {
+            errorLine(QStringLiteral("cannot read %1: %2")
+                          .arg(name, folder ? QStringLiteral("it is a folder")
+                                            : QString::fromLocal8Bit(std::strerror(errno))));
+            return 66;
+        }
+    }
+
+    Client client(static_cast<int>(std::lround(seconds * 1000)));
+    if (!client.connect(path))
+        return 2;
+    if (!fromFile) {
+        const int result = client.run({QString(), args.join(' ').toUtf8()});
+        return result;
+    }
+    int status = 0;
+    int number = 0;
+    QByteArray bytes;
+    QString why;
+    while (nextLine(in, &bytes, &why)) {
+        ++number;
+        const QByteArray text = bytes.trimmed();
+        if (text.isEmpty() || text.startsWith('#'))
+            continue;
+        const int result = client.run({QStringLiteral("%1:%2: ").arg(name).arg(number), text});
+        if (result == 2)
+            return 2;
+        status = qMax(status, result);
+    }
+    if (!why.isEmpty()) {
+        errorLine(QStringLiteral("%1:%2: %3").arg(name).arg(number + 1).arg(why));
+        return 65;
+    }
+    return status;
+}

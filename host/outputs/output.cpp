@@ -1,0 +1,112 @@
+#include "outputs/output.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace host {
+
+namespace {
+bool isStream(const QString& path) {
+    const QFileInfo info(path);
+    return info.exists() && !info.isFile() && !info.isDir();
+}
+
+// Says plainly what Qt's own messages leave unclear ("Existing file . is not
+// writable" for a folder).
+bool refusedTarget(const QString& path, QString* why) {
+    const QFileInfo info(path);
+    if (info.isDir())
+        *why = QStringLiteral("it is a folder");
+    else if (!info.absoluteDir().exists())
+        *why = QStringLiteral("no folder %1").arg(info.absolutePath());
+    else
+        return false;
+    return true;
+}
+} // namespace
+
+std::unique_ptr<QFileDevice> openOutput(const QString& path, QString* why) {
+    std::unique_ptr<QFileDevice> f;
+    if (refusedTarget(path, why))
+        return f;
+    if (isStream(path))
+        f.reset(new QFile(path));
+    else
+        f.reset(new QSaveFile(path));
+    if (!f->open(QIODevice::WriteOnly)) {
+        *why = f->errorString();
+        f.reset(); // a QSaveFile discards its temporary file as it goes
+    }
+    return f;
+}
+
+bool writeAll(QFileDevice& f, const QByteArray& bytes, QString* why) {
+    const qint64 done = f.write(bytes);
+    if (done == bytes.size() && f.flush())
+        return true;
+    // Qt 5 reports a short write without a reason; trying the rest once more
+    // makes the system give one ("No space left on device").
+    if (done >= 0 && done < bytes.size())
+        f.write(bytes.constData() + done, bytes.size() - done);
+    f.flush();
+    *why = f.errorString();
+    return false;
+}
+
+bool closeOutput(QFileDevice& f, QString* why) {
+    // Flushed first: Qt 5's QSaveFile::commit() renames even when its own last
+    // flush failed.
+    if (!f.flush()) {
+        *why = f.errorString();
+        discardOutput(f);
+        return false;
+    }
+    if (auto* save = qobject_cast<QSaveFile*>(&f)) {
+        if (save->commit())
+            return true;
+    } else {
+        f.close();
+        if (f.error() == QFileDevice::NoError)
+            return true;
+    }
+    *why = f.errorString();
+    return false;
+}
+
+void discardOutput(QFileDevice& f) {
+    if (auto* save = qobject_cast<QSaveFile*>(&f)) {
+        save->cancelWriting();
+        save->commit(); // removes the temporary file at once, which frees its space
+    } else {
+        f.close();
+    }
+}
+
+bool canCreateOutput(const QString& path, QString* why) {
+    // A pipe is not opened here: its reader would see the end of it.
+    if (isStream(path))
+        return true;
+    if (refusedTarget(path, why))
+        return false;
+    QSaveFile probe(path);
+    if (!probe.open(QIODevice::WriteOnly)) {
+        *why = probe.errorString();
+        return false;
+    }
+    return true; // the destructor discards the temporary file
+}
+
+bool saveWhole(const QString& path, const QByteArray& bytes, QString* why) {
+    const std::unique_ptr<QFileDevice> f = openOutput(path, why);
+    if (f == nullptr)
+        return false;
+    if (!writeAll(*f, bytes, why)) {
+        discardOutput(*f);
+        return false;
+    }
+    return closeOutput(*f, why);
+}
+
+} // namespace host

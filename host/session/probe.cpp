@@ -1,0 +1,65 @@
+#include "session/probe.h"
+
+#include <QMetaMethod>
+#include <QMetaProperty>
+
+#include "session/stage.h"
+
+namespace host {
+
+ControllerProbe::ControllerProbe(const EventLog* events, const WindowStage* stage,
+                                 std::function<QVariantMap()> vehicleState)
+    : m_events(events), m_stage(stage), m_vehicleState(std::move(vehicleState)) {}
+
+bool ControllerProbe::controllerValue(const QString& name, QVariant* value) {
+    if (m_controller == nullptr)
+        return false;
+    const QMetaObject* mo = m_controller->metaObject();
+    const QByteArray latin = name.toLatin1();
+    const int p = mo->indexOfProperty(latin.constData());
+    if (p >= 0) {
+        *value = mo->property(p).read(m_controller);
+        return true;
+    }
+    if (!name.startsWith(QLatin1String("get")))
+        return false;
+    for (int i = mo->methodOffset(); i < mo->methodCount(); ++i) {
+        const QMetaMethod m = mo->method(i);
+        if (m.methodType() != QMetaMethod::Method || m.parameterCount() != 0 ||
+            m.returnType() == QMetaType::Void || m.name() != latin)
+            continue;
+        QVariant result(m.returnType(), nullptr);
+        if (!m.invoke(m_controller, Qt::DirectConnection,
+                      QGenericReturnArgument(m.typeName(), result.data())))
+            return false;
+        *value = result;
+        return true;
+    }
+    return false;
+}
+
+bool ControllerProbe::controllerSignal(const QString& name) {
+    return m_events->hasSignal(name);
+}
+
+QVariantMap ControllerProbe::vehicleState() {
+    return m_vehicleState();
+}
+
+bool ControllerProbe::lastFrame(unsigned opcode, std::vector<uint8_t>* bytes) {
+    const auto it = m_lastFrames.find(opcode);
+    if (it == m_lastFrames.end())
+        return false;
+    *bytes = it->second;
+    return true;
+}
+
+QString ControllerProbe::screen() {
+    return m_stage->screen();
+}
+
+const EventLog& ControllerProbe::events() {
+    return *m_events;
+}
+
+} // namespace host

@@ -1,0 +1,134 @@
+#include "session/recorder.h"
+
+#include <QFileDevice>
+#include <QMouseEvent>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTouchEvent>
+
+#include "commands/scenario.h"
+#include "outputs/output.h"
+#include "session/reports.h"
+
+namespace host {
+
+namespace {
+QString number(double x) {
+    return QString::number(x, 'g', 7);
+}
+} // namespace
+
+Recorder::Recorder(const QString& path, std::function<qint64()> clock, Reports* reports)
+    : m_path(path), m_clock(std::move(clock)), m_reports(reports) {}
+
+Recorder::~Recorder() = default;
+
+bool Recorder::open(QString* error) {
+    if (m_path.isEmpty())
+        return true;
+    QString why;
+    m_file = openOutput(m_path, &why);
+    if (m_file == nullptr) {
+        *error = QStringLiteral("cannot write the recording %1: %2").arg(m_path, why);
+        return false;
+    }
+    write("# hmi-host session recording; play it with --scenario\n");
+    return true;
+}
+
+bool Recorder::write(const QByteArray& bytes) {
+    if (m_file == nullptr)
+        return false;
+    // Flushed line by line, so that a full disk shows at the line that hit it.
+    QString why;
+    if (writeAll(*m_file, bytes, &why))
+        return true;
+    m_reports->writeFailed(QStringLiteral("recording"), m_path, why);
+    discardOutput(*m_file);
+    m_file.reset();
+    return false;
+}
+
+void Recorder::record(const QString& line) {
+    write(QStringLiteral("%1 %2\n").arg(formatTime(m_clock()), line).toUtf8());
+}
+
+void Recorder::watch(QQuickWindow* window) {
+    m_window = window;
+    m_filtered = window;
+    window->installEventFilter(this);
+}
+
+void Recorder::unwatch() {
+    if (m_window != nullptr)
+        m_window->removeEventFilter(this);
+    m_filtered = nullptr;
+}
+
+void Recorder::setDisplay(QQuickItem* display) {
+    m_display = display;
+    m_tracking = false;
+}
+
+void Recorder::finish() {
+    record(QStringLiteral("end"));
+    QString why;
+    if (m_file != nullptr && !closeOutput(*m_file, &why))
+        m_reports->writeFailed(QStringLiteral("recording"), m_path, why);
+    m_file.reset();
+}
+
+bool Recorder::eventFilter(QObject* watched, QEvent* event) {
+    // Compared as a plain object: the window may be half destroyed by now.
+    if (watched != m_filtered || m_display == nullptr)
+        return QObject::eventFilter(watched, event);
+    // Mouse and touch alike are recorded as the first point's press, moves and
+    // release on the display; played back they arrive as mouse events.
+    int kind = -1;
+    QPointF scenePos;
+    bool leftButton = false;
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseMove:
+    case QEvent::MouseButtonRelease: {
+        auto* me = static_cast<QMouseEvent*>(event);
+        if (me->source() != Qt::MouseEventNotSynthesized)
+            break; // made from a touch, which is recorded itself
+        kind = event->type();
+        scenePos = me->localPos();
+        leftButton = me->button() == Qt::LeftButton;
+        break;
+    }
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd: {
+        auto* te = static_cast<QTouchEvent*>(event);
+        if (te->touchPoints().isEmpty())
+            break;
+        kind = event->type() == QEvent::TouchBegin ? QEvent::MouseButtonPress
+               : event->type() == QEvent::TouchEnd ? QEvent::MouseButtonRelease
+                                                   : QEvent::MouseMove;
+        scenePos = te->touchPoints().first().pos();
+        leftButton = true;
+        break;
+    }
+    default:
+        break;
+    }
+    if (kind < 0)
+        return QObject::eventFilter(watched, event);
+    const QPointF p = m_display->mapFromScene(scenePos);
+    const QString at = number(p.x()) + ' ' + number(p.y());
+    if (kind == QEvent::MouseButtonPress && leftButton && m_display->contains(p)) {
+        m_tracking = true;
+        record(QStringLiteral("press display ") + at);
+    } else if (kind == QEvent::MouseMove && m_tracking) {
+        record(QStringLiteral("move display ") + at);
+    } else if (kind == QEvent::MouseButtonRelease && m_tracking && leftButton) {
+        m_tracking = false;
+        record(QStringLiteral("release display ") + at);
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+} // namespace host

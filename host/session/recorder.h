@@ -1,0 +1,58 @@
+#ifndef HOST_RECORDER_H
+#define HOST_RECORDER_H
+
+// --record FILE: the session as a scenario that plays back. Recorded commands
+// and the user's presses, moves and releases on the display become timed
+// lines, written as they happen (a journal: a crash keeps all up to it).
+
+#include <QObject>
+#include <QPointer>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class QFileDevice;
+
+namespace host {
+
+class Reports;
+
+class Recorder : public QObject {
+public:
+    // clock gives the session time of a line; failures go to reports.
+    Recorder(const QString& path, std::function<qint64()> clock, Reports* reports);
+    ~Recorder() override;
+
+    // Opens the file and writes its heading; true without --record.
+    bool open(QString* error);
+    // One line at the session's time now.
+    void record(const QString& line);
+    // Input on window's display is recorded from now on, until unwatch().
+    void watch(QQuickWindow* window);
+    void unwatch();
+    void setDisplay(QQuickItem* display);
+    // Ends the recording with `end` and puts the file in place.
+    void finish();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    bool write(const QByteArray& bytes);
+
+    QString m_path;
+    std::function<qint64()> m_clock;
+    Reports* m_reports;
+    std::unique_ptr<QFileDevice> m_file; // put in place when the session ends
+    QPointer<QQuickWindow> m_window;
+    QPointer<QQuickItem> m_display;
+    QObject* m_filtered = nullptr; // the window whose input is recorded
+    bool m_tracking = false;       // a recorded press on the display is down
+};
+
+} // namespace host
+
+#endif

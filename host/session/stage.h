@@ -1,0 +1,54 @@
+#ifndef HOST_STAGE_H
+#define HOST_STAGE_H
+
+// The stage: the host's window and the screens in it as commands drive them,
+// `show`, the pointer (tap, press, move, release on a named item) and
+// screenshots of the window or of the display alone.
+
+#include <QImage>
+#include <QPointer>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QString>
+
+#include <functional>
+
+#include "commands/commands.h"
+
+namespace host {
+
+class Reports;
+
+class WindowStage : public Stage {
+public:
+    // clock stamps the pointer's events; a failed screenshot goes to reports.
+    WindowStage(const QString& screenshotDir, std::function<qint64()> clock, Reports* reports);
+
+    // Makes the screenshot folder, when one is given.
+    bool open(QString* error);
+    void setWindow(QQuickWindow* window) { m_window = window; }
+    // The root item of the screens, again after each reload.
+    void setDisplay(QQuickItem* display) { m_display = display; }
+    QQuickWindow* window() const { return m_window; }
+    QQuickItem* display() const { return m_display; }
+    // The display's `screen`, or why there is none.
+    QString screen() const;
+
+    bool show(const QString& screen, QString* error) override;
+    bool pointer(Pointer kind, const QString& target, const QPointF* pos, QString* error) override;
+    bool screenshot(const QString& name, bool displayOnly, QString* error) override;
+
+private:
+    void sendMouse(int type, const QPointF& scenePos);
+    QImage grab();
+
+    QString m_screenshotDir;
+    std::function<qint64()> m_clock;
+    Reports* m_reports;
+    QPointer<QQuickWindow> m_window;
+    QPointer<QQuickItem> m_display;
+};
+
+} // namespace host
+
+#endif

@@ -1,0 +1,742 @@
+// hmi-host as a test bench: expect lines and their messages, the JUnit report,
+// live control through hmi-ctl and the socket, ramps, the JSON trace, the
+// command line, the end on SIGINT/SIGTERM and the default run script.
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLocalSocket>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QXmlStreamReader>
+#include <QtTest>
+
+#include <memory>
+
+#include <csignal>
+#include <sys/stat.h>
+
+namespace {
+
+struct Run {
+    int exitCode = -1;
+    QString out;
+    QStringList errLines;
+};
+
+Run finished(QProcess& p, int timeoutMs = 60000) {
+    Run r;
+    if (!p.waitForFinished(timeoutMs)) {
+        p.kill();
+        p.waitForFinished();
+        return r;
+    }
+    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.out = QString::fromUtf8(p.readAllStandardOutput());
+    r.errLines = QString::fromUtf8(p.readAllStandardError()).split('\n', Qt::SkipEmptyParts);
+    return r;
+}
+
+Run run(const QString& program, const QStringList& args, const QByteArray& input = {}) {
+    QProcess p;
+    p.start(program, args);
+    if (!input.isEmpty())
+        p.write(input);
+    p.closeWriteChannel();
+    return finished(p);
+}
+
+Run host(const QStringList& args) {
+    return run(QStringLiteral(HMI_HOST), QStringList{"--offscreen"} + args);
+}
+
+QString fixture(const QString& name) {
+    return QStringLiteral(TEST_SCENARIOS) + '/' + name + QStringLiteral(".scn");
+}
+
+QJsonObject readJson(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QJsonDocument::fromJson(f.readAll()).object();
+}
+
+QString writeFile(const QTemporaryDir& dir, const QString& name, const QByteArray& text) {
+    const QString path = dir.filePath(name);
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(text) != text.size())
+        return QString();
+    return path;
+}
+
+// The lines of stderr that are the host's own (the plug-in's start-up error
+// lines come on every run).
+QStringList hostLines(const QStringList& errLines) {
+    return errLines.filter(QRegularExpression("^hmi-host: "));
+}
+
+// One JUnit file as counts and cases.
+struct Report {
+    bool parsed = false;
+    QMap<QString, int> counts; // of the testsuite
+    QStringList cases;         // name, or "name: failure message"
+};
+
+Report readJUnit(const QString& path) {
+    Report r;
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return r;
+    QXmlStreamReader x(&f);
+    QString current;
+    while (!x.atEnd()) {
+        if (x.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        const auto a = x.attributes();
+        if (x.name() == QLatin1String("testsuite")) {
+            for (const char* key : {"tests", "failures", "errors", "skipped"})
+                r.counts[key] = a.value(QLatin1String(key)).toInt();
+        } else if (x.name() == QLatin1String("testcase")) {
+            current = a.value("name").toString();
+            r.cases << current;
+        } else if (x.name() == QLatin1String("failure") || x.name() == QLatin1String("skipped")) {
+            r.cases.last() =
+                current + ": " + x.name().toString() + ": " + a.value("message").toString();
+        }
+    }
+    r.parsed = !x.hasError();
+    return r;
+}
+
+// hmi-host with a control socket, up until the test ends it.
+class LiveHost {
+public:
+    LiveHost(const QString& socket, const QStringList& extra = {}) : m_socket(socket) {
+        m_process.start(QStringLiteral(HMI_HOST),
+                        QStringList{"--offscreen", "--control", socket} + extra);
+    }
+    ~LiveHost() {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished();
+        }
+    }
+    // Waits for the host's "control socket PATH" line.
+    bool ready() {
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 30000) {
+            m_out += m_process.readAllStandardOutput();
+            if (m_out.contains("control socket " + QFile::encodeName(m_socket)))
+                return true;
+            if (m_process.state() == QProcess::NotRunning)
+                return false;
+            m_process.waitForReadyRead(200);
+        }
+        return false;
+    }
+    Run stop(int signal) {
+        ::kill(static_cast<pid_t>(m_process.processId()), signal);
+        Run r = finished(m_process);
+        r.out.prepend(QString::fromUtf8(m_out));
+        return r;
+    }
+    Run wait() {
+        Run r = finished(m_process);
+        r.out.prepend(QString::fromUtf8(m_out));
+        return r;
+    }
+
+private:
+    QString m_socket;
+    QProcess m_process;
+    QByteArray m_out;
+};
+
+Run ctl(const QStringList& args, const QByteArray& input = {}) {
+    return run(QStringLiteral(HMI_CTL), args, input);
+}
+
+// A raw client of the control socket.
+class RawClient {
+public:
+    bool connect(const QString& path) {
+        m_socket.connectToServer(path);
+        return m_socket.waitForConnected(5000);
+    }
+    void send(const QByteArray& bytes) {
+        m_socket.write(bytes);
+        m_socket.waitForBytesWritten(5000);
+    }
+    // The next line that is not a trace line ("" on timeout or close).
+    QString answer(QStringList* traces = nullptr) {
+        for (;;) {
+            while (!m_socket.canReadLine())
+                if (!m_socket.waitForReadyRead(10000))
+                    return m_socket.canReadLine() ? QString() : QStringLiteral("<none>");
+            const QString line = QString::fromUtf8(m_socket.readLine()).trimmed();
+            if (!line.startsWith("trace: "))
+                return line;
+            if (traces != nullptr)
+                *traces << line;
+        }
+    }
+    QString command(const QByteArray& line) {
+        send(line + '\n');
+        return answer();
+    }
+    bool closedByHost(int ms = 10000) {
+        if (m_socket.state() == QLocalSocket::UnconnectedState)
+            return true;
+        m_socket.waitForDisconnected(ms);
+        return m_socket.state() == QLocalSocket::UnconnectedState;
+    }
+    QLocalSocket& socket() { return m_socket; }
+
+private:
+    QLocalSocket m_socket;
+};
+
+} // namespace
+
+class tst_HostBench : public QObject {
+    Q_OBJECT
+private slots:
+    void expectationsHold();
+    void expectationsFail();
+    void failFast();
+    void refusedExpect_data();
+    void refusedExpect();
+    void controlSession();
+    void controlProtocol();
+    void controlLines_data();
+    void controlLines();
+    void controlClientStartsFresh();
+    void controlSlowClientsDropped();
+    void quitKeepsPendingInReport();
+    void dumpPagesFromController();
+    void controlRefused_data();
+    void controlRefused();
+    void signalEndsCleanly_data();
+    void signalEndsCleanly();
+    void rampPlaysBack();
+    void jsonTrace();
+    void commandLine_data();
+    void commandLine();
+    void runDefaultKeepsOtherFiles();
+
+private:
+    // One host for all rows of controlLines.
+    QTemporaryDir m_linesDir;
+    std::unique_ptr<LiveHost> m_linesHost;
+};
+
+void tst_HostBench::expectationsHold() {
+    QTemporaryDir dir;
+    const QString junit = dir.filePath("report.xml");
+    const Run r = host({"--scenario", fixture("expect-pass"), "--junit", junit});
+    QVERIFY2(r.exitCode == 0, qPrintable(r.errLines.join('\n')));
+    QVERIFY2(hostLines(r.errLines).isEmpty(), qPrintable(r.errLines.join('\n')));
+    const Report report = readJUnit(junit);
+    QVERIFY(report.parsed);
+    QCOMPARE(report.counts.value("failures"), 0);
+    QCOMPARE(report.counts.value("skipped"), 0);
+    QCOMPARE(report.counts.value("tests"), 19);
+    QVERIFY2(report.cases.contains("22: expect frame 1882 01 01 * 01 0f ..."),
+             qPrintable(report.cases.join('\n')));
+}
+
+void tst_HostBench::expectationsFail() {
+    QTemporaryDir dir;
+    const QString junit = dir.filePath("report.xml");
+    const QString file = fixture("expect-fail");
+    const Run r = host({"--scenario", file, "--junit", junit});
+    QCOMPARE(r.exitCode, 1);
+    const QString at = "hmi-host: " + file + ':';
+    const QStringList expected = {
+        at + "3: expected iBlowerStatus 5 within 1 s, got 4",
+        at + "4: expected frame 1882 01 01 05 ... within 1 s, got 01 01 04 01 0f 01 01 01 01 ff "
+             "ff 01 01 01 01 0f 0f 01 00 00 00 00 00 00 00",
+        at + "6: expected signal pdcOff within 0.3 s, got no pdcOff; seen: ",
+        at + "8: expected iPDCZoneRLMStatus 3 within 0 s, got 0"};
+    const QStringList got = hostLines(r.errLines);
+    QCOMPARE(got.size(), expected.size());
+    for (int i = 0; i < expected.size(); ++i)
+        QVERIFY2(got[i].startsWith(expected[i]), qPrintable(got[i] + "\n  wanted " + expected[i]));
+    // The run went on after the failures: the last expectation held.
+    const Report report = readJUnit(junit);
+    QVERIFY(report.parsed);
+    QCOMPARE(report.counts.value("tests"), 5);
+    QCOMPARE(report.counts.value("failures"), 4);
+    QCOMPARE(report.counts.value("errors"), 0);
+    QCOMPARE(report.cases.last(), QStringLiteral("9: expect screen parking"));
+    QVERIFY2(report.cases.first().startsWith("3: expect iBlowerStatus 5: failure: " + file +
+                                             ":3: expected iBlowerStatus 5 within 1 s, got 4"),
+             qPrintable(report.cases.first()));
+}
+
+void tst_HostBench::failFast() {
+    QTemporaryDir dir;
+    const QString junit = dir.filePath("report.xml");
+    const Run r = host({"--scenario", fixture("expect-fail"), "--junit", junit, "--fail-fast"});
+    QCOMPARE(r.exitCode, 1);
+    QCOMPARE(hostLines(r.errLines).size(), 1);
+    QVERIFY(r.out.contains("finished after 1."));
+    const Report report = readJUnit(junit);
+    QCOMPARE(report.counts.value("tests"), 5);
+    QCOMPARE(report.counts.value("failures"), 1);
+    QCOMPARE(report.counts.value("skipped"), 4);
+}
+
+void tst_HostBench::refusedExpect_data() {
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QString>("line");
+    QTest::newRow("no value") << QByteArray("0.1 reverse on\n0.2 expect iCVBSStatus\n")
+                              << ":2: expect iCVBSStatus: give one value";
+    QTest::newRow("frame byte not hex")
+        << QByteArray("0.2 expect frame 1882 01 0g\n")
+        << ":1: expect frame: '0g' is not a byte (two hex digits or *)";
+    QTest::newRow("bad deadline") << QByteArray("0.2 expect screen camera within soon\n")
+                                  << ":1: expect: within takes seconds from 0 to 3600, not 'soon'";
+    QTest::newRow("unknown screen") << QByteArray("0.2 expect screen radio\n")
+                                    << ":1: expect screen: give one of climate|parking|camera|"
+                                       "surround|system";
+    QTest::newRow("unknown property")
+        << QByteArray("0.2 expect iNoSuchStatus 1\n")
+        << ":1: expect: the controller has no property or get query named 'iNoSuchStatus'";
+    QTest::newRow("unknown signal") << QByteArray("0.1 reverse on\n0.2 expect signal pdcOnn\n")
+                                    << ":2: expect signal: the controller has no signal named "
+                                       "'pdcOnn'";
+    QTest::newRow("unknown vehicle value")
+        << QByteArray("0.2 expect vehicle gear 1\n")
+        << ":1: expect vehicle: no value named 'gear' (the names of the state dump's vehicle "
+           "section)";
+    QTest::newRow("ramp of a host command")
+        << QByteArray("0.2 ramp show 1 2 1\n") << ":1: ramp: show: '1' is not one of";
+    QTest::newRow("ramp out of range") << QByteArray("0.2 ramp climate blower 250 260 1\n")
+                                       << ":1: ramp: climate: '256' is not a number from 0 to 255";
+}
+
+void tst_HostBench::refusedExpect() {
+    QFETCH(QByteArray, text);
+    QFETCH(QString, line);
+    QTemporaryDir dir;
+    const QString file = writeFile(dir, "bad.scn", text);
+    const QString dump = dir.filePath("state.json");
+    const Run r = host({"--scenario", file, "--dump-state", dump});
+    QCOMPARE(r.exitCode, 65);
+    const QStringList own = hostLines(r.errLines);
+    QVERIFY2(own.size() == 1 && own[0].startsWith("hmi-host: " + file + line),
+             qPrintable(r.errLines.join('\n')));
+    // Refused before the scenario plays: no state dump of a run.
+    QVERIFY(!QFile::exists(dump));
+}
+
+void tst_HostBench::controlSession() {
+    QTemporaryDir dir;
+    const QString socket = dir.filePath("hmi.sock");
+    const QString dump = dir.filePath("final.json");
+    LiveHost live(socket, {"--dump-state", dump});
+    QVERIFY(live.ready());
+    Run c = ctl({socket, "reverse", "on"});
+    QVERIFY2(c.exitCode == 0, qPrintable(c.errLines.join('\n')));
+    c = ctl({socket, "seat", "passengerheat", "2"});
+    QVERIFY2(c.exitCode == 0, qPrintable(c.errLines.join('\n')));
+    const QString commands = writeFile(dir, "approach.txt",
+                                       "# an obstacle closes in behind the car\n"
+                                       "sensor rlm 120\n"
+                                       "ramp sensor rlm 120 25 0.6\n"
+                                       "expect iPDCZoneRLMStatus 4 within 3\n"
+                                       "expect iPDCZoneCStatus 15\n"
+                                       "expect screen camera\n");
+    c = ctl({"--file", commands, socket});
+    QVERIFY2(c.exitCode == 0, qPrintable(c.errLines.join('\n')));
+    // An expectation that does not hold is the client's exit status.
+    c = ctl({socket, "expect", "screen", "climate", "within", "0.2"});
+    QCOMPARE(c.exitCode, 1);
+    QCOMPARE(c.errLines, QStringList{"error: expected screen climate within 0.2 s, got camera"});
+    c = ctl({socket, "dump"});
+    QCOMPARE(c.exitCode, 0);
+    const QJsonObject now = QJsonDocument::fromJson(c.out.toUtf8()).object();
+    QCOMPARE(now.value("controller").toObject().value("iCVBSStatus").toInt(), 1);
+    QCOMPARE(now.value("vehicle").toObject().value("sensorDistance").toArray().at(5).toInt(), 25);
+
+    const Run r = live.stop(SIGTERM);
+    QVERIFY2(r.exitCode == 0, qPrintable(r.errLines.join('\n')));
+    const QJsonObject final = readJson(dump);
+    QCOMPARE(final.value("controller").toObject().value("iPDCZoneCStatus").toInt(), 15);
+    QCOMPARE(final.value("hmi").toObject().value("screen").toString(), QStringLiteral("camera"));
+    QCOMPARE(final.value("vehicle").toObject().value("reverse").toBool(), true);
+    // Seat levels are numbers, not characters.
+    QCOMPARE(final.value("vehicle").toObject().value("seat").toArray(), (QJsonArray{0, 2, 0, 0}));
+    QVERIFY2(!QFile::exists(socket), "the socket stays behind");
+}
+
+void tst_HostBench::controlProtocol() {
+    QTemporaryDir dir;
+    const QString socket = dir.filePath("hmi.sock");
+    LiveHost live(socket);
+    QVERIFY(live.ready());
+    struct stat st;
+    QCOMPARE(::stat(QFile::encodeName(socket).constData(), &st), 0);
+    QVERIFY2((st.st_mode & 077) == 0, qPrintable(QString::number(st.st_mode, 8)));
+
+    RawClient a, b;
+    QVERIFY(a.connect(socket) && b.connect(socket));
+    QCOMPARE(a.command("trace on"), QStringLiteral("ok"));
+    QCOMPARE(b.command("reverse on"), QStringLiteral("ok"));
+    QCOMPARE(b.command("expect screen camera"), QStringLiteral("ok"));
+    // a traces what b caused, between its own answers.
+    QStringList traces;
+    a.send("trace off\n");
+    QCOMPARE(a.answer(&traces), QStringLiteral("ok"));
+    QVERIFY2(!traces.filter("< notify  kind 2 reverse status 1").isEmpty(),
+             qPrintable(traces.join('\n')));
+    QCOMPARE(b.command("fly away"), QStringLiteral("error: unknown command 'fly'"));
+    QCOMPARE(b.command(QByteArray("reverse \x01\xff off")),
+             QStringLiteral("error: not a line of text (control characters or bad UTF-8)"));
+    QCOMPARE(b.command(QByteArray("reverse o\0ff", 12)),
+             QStringLiteral("error: not a line of text (control characters or bad UTF-8)"));
+    QCOMPARE(b.command("screenshot ../../x"),
+             QStringLiteral("error: screenshot: '../../x' is not a plain file name"));
+
+    // A line cut off by a disconnect never runs.
+    {
+        RawClient c;
+        QVERIFY(c.connect(socket));
+        c.send("reverse off");
+        c.socket().disconnectFromServer();
+    }
+    // A waiting expect of one client does not hold up another.
+    a.send("expect iCVBSStatus 0 within 10\n");
+    QCOMPARE(b.command("expect iCVBSStatus 1 within 0.5"), QStringLiteral("ok"));
+    QCOMPARE(b.command("reverse off"), QStringLiteral("ok"));
+    QCOMPARE(a.answer(), QStringLiteral("ok"));
+
+    // An over-long line closes that connection only.
+    RawClient d;
+    QVERIFY(d.connect(socket));
+    d.send(QByteArray(1024 * 1024, 'x'));
+    QVERIFY(d.answer().startsWith("error: line longer than 65536 bytes"));
+    QVERIFY(d.closedByHost());
+    QCOMPARE(b.command("expect iCVBSStatus 1 within 0"),
+             QStringLiteral("error: expected iCVBSStatus 1 within 0 s, got 0"));
+
+    // quit while another client traces and waits: the host ends all the same.
+    QCOMPARE(a.command("trace on"), QStringLiteral("ok"));
+    a.send("expect iCVBSStatus 5 within 60\n");
+    QCOMPARE(b.command("quit"), QStringLiteral("ok"));
+    const Run r = live.wait();
+    QVERIFY2(r.exitCode == 0, qPrintable(r.errLines.join('\n')));
+}
+
+void tst_HostBench::controlLines_data() {
+    // The bytes of a line (without its LF) and the answer.
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<QString>("answer");
+    const QString notText =
+        QStringLiteral("error: not a line of text (control characters or bad UTF-8)");
+    QTest::newRow("empty line") << QByteArray() << "ok";
+    QTest::newRow("CR LF") << QByteArray("reverse on\r") << "ok";
+    QTest::newRow("tab between words") << QByteArray("reverse\toff") << "ok";
+    QTest::newRow("UTF-8 text") << QByteArray("tap gr\xc3\xbcn") << "error: no item named 'grün'";
+    QTest::newRow("bad UTF-8") << QByteArray("reverse \xff off") << notText;
+    QTest::newRow("cut inside a character") << QByteArray("reverse o\xc3") << notText;
+    // Named at once, not after the deadline.
+    QTest::newRow("unknown signal")
+        << QByteArray("expect signal nope within 60")
+        << "error: expected signal nope within 60 s, got no controller signal named 'nope'";
+}
+
+void tst_HostBench::controlLines() {
+    QFETCH(QByteArray, line);
+    QFETCH(QString, answer);
+    if (!m_linesHost) {
+        m_linesHost.reset(new LiveHost(m_linesDir.filePath("hmi.sock")));
+        QVERIFY(m_linesHost->ready());
+    }
+    RawClient c;
+    QVERIFY(c.connect(m_linesDir.filePath("hmi.sock")));
+    QCOMPARE(c.command(line), answer);
+}
+
+void tst_HostBench::controlClientStartsFresh() {
+    QTemporaryDir dir;
+    const QString socket = dir.filePath("hmi.sock");
+    LiveHost live(socket);
+    QVERIFY(live.ready());
+    RawClient a;
+    QVERIFY(a.connect(socket));
+    QCOMPARE(a.command("reverse on"), QStringLiteral("ok"));
+    QCOMPARE(a.command("expect signal cvbsStatusChanged"), QStringLiteral("ok"));
+    // What came before a client connected is not what its first expect sees.
+    RawClient b;
+    QVERIFY(b.connect(socket));
+    QVERIFY(b.command("expect signal cvbsStatusChanged within 0.3").startsWith("error: "));
+    QCOMPARE(b.command("reverse off"), QStringLiteral("ok"));
+    QCOMPARE(b.command("expect signal cvbsStatusChanged"), QStringLiteral("ok"));
+}
+
+void tst_HostBench::controlSlowClientsDropped() {
+    // 60,000 PDC frames at one instant: about 14 MB of trace for each tracing
+    // client, under the bound of one client, over that of three together.
+    QTemporaryDir dir;
+    QByteArray frame = "notify 1900";
+    for (int b = 0; b < 63; ++b)
+        frame += ' ' + QByteArray::number(b);
+    QByteArray burst = "3 " + frame + '\n';
+    for (int i = 1; i < 60000; ++i)
+        burst += "+0 " + frame + '\n';
+    const QString socket = dir.filePath("hmi.sock");
+    LiveHost live(socket, {"--scenario", writeFile(dir, "burst.scn", burst)});
+    QVERIFY(live.ready());
+    RawClient silent[3];
+    for (RawClient& c : silent) {
+        QVERIFY(c.connect(socket));
+        c.send("trace on\n"); // and never read again
+    }
+    // The reader keeps up with the burst; the others are judged once it is over.
+    RawClient reader;
+    QVERIFY(reader.connect(socket));
+    QCOMPARE(reader.command("expect signal pdcchange within 30"), QStringLiteral("ok"));
+    QCOMPARE(reader.command("reverse on"), QStringLiteral("ok"));
+    int dropped = 0;
+    for (RawClient& c : silent)
+        dropped += c.closedByHost(2000) ? 1 : 0; // only what the kernel holds is left
+    QVERIFY2(dropped > 0, "no client that stopped reading was dropped");
+    const Run r = live.stop(SIGTERM);
+    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(hostLines(r.errLines).filter("control client dropped: it stopped reading").size(),
+             dropped);
+}
+
+void tst_HostBench::quitKeepsPendingInReport() {
+    QTemporaryDir dir;
+    const QString socket = dir.filePath("hmi.sock");
+    const QString junit = dir.filePath("report.xml");
+    LiveHost live(socket, {"--junit", junit});
+    QVERIFY(live.ready());
+    RawClient a, b;
+    QVERIFY(a.connect(socket) && b.connect(socket));
+    a.send("expect iCVBSStatus 5 within 60\n");
+    QCOMPARE(b.command("expect iCVBSStatus 0"), QStringLiteral("ok"));
+    QCOMPARE(b.command("quit"), QStringLiteral("ok"));
+    const Run r = live.wait();
+    QVERIFY2(r.exitCode == 0, qPrintable(r.errLines.join('\n')));
+    const Report report = readJUnit(junit);
+    QVERIFY(report.parsed);
+    // The quit ended a's expectation: there, as not finished.
+    QCOMPARE(report.cases,
+             (QStringList{"expect iCVBSStatus 0",
+                          "expect iCVBSStatus 5: skipped: not finished: the session ended first"}));
+    QCOMPARE(report.counts.value("skipped"), 1);
+}
+
+void tst_HostBench::dumpPagesFromController() {
+    QTemporaryDir dir;
+    const QString dump = dir.filePath("state.json");
+    // The adjustment page stays open in the controller while another screen shows.
+    const QString scenario = writeFile(dir, "pages.scn",
+                                       "0.3 tap climate.header 200 40\n"
+                                       "+0.3 expect getAdjustmentPageStatus 0\n"
+                                       "+0 show parking\n"
+                                       "+0.3 end\n");
+    const Run r = host({"--scenario", scenario, "--dump-state", dump});
+    QVERIFY2(r.exitCode == 0, qPrintable(r.errLines.join('\n')));
+    const QJsonObject hmi = readJson(dump).value("hmi").toObject();
+    QCOMPARE(hmi.value("screen").toString(), QStringLiteral("parking"));
+    QCOMPARE(hmi.value("pages").toObject(), (QJsonObject{{"adjustment", true},
+                                                         {"driverTemp", false},
+                                                         {"passengerTemp", false},
+                                                         {"driverSeat", false},
+                                                         {"passengerSeat", false}}));
+}
+
+void tst_HostBench::controlRefused_data() {
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("line");
+    QTest::newRow("path exists") << "EXISTING"
+                                 << "hmi-host: the control socket %1 exists already";
+    QTest::newRow("folder missing")
+        << "DIR/no/such/folder/hmi.sock"
+        << "hmi-host: cannot open the control socket %1: no folder DIR/no/such/folder";
+}
+
+void tst_HostBench::controlRefused() {
+    QFETCH(QString, path);
+    QFETCH(QString, line);
+    QTemporaryDir dir;
+    if (path == "EXISTING")
+        path = writeFile(dir, "taken", "not a socket");
+    path.replace("DIR", dir.path());
+    const Run r = host({"--control", path});
+    QCOMPARE(r.exitCode, 2);
+    QVERIFY2(r.errLines.size() == 1 &&
+                 r.errLines[0].startsWith(line.arg(path).replace("DIR", dir.path())),
+             qPrintable(r.errLines.join('\n')));
+    if (path.endsWith("taken"))
+        QVERIFY(QFile::exists(path));
+}
+
+void tst_HostBench::signalEndsCleanly_data() {
+    QTest::addColumn<int>("signal");
+    QTest::newRow("SIGINT") << int(SIGINT);
+    QTest::newRow("SIGTERM") << int(SIGTERM);
+}
+
+void tst_HostBench::signalEndsCleanly() {
+    QFETCH(int, signal);
+    QTemporaryDir dir;
+    const QString scenario = writeFile(dir, "long.scn",
+                                       "0 sensor rl 40\n0.2 reverse on\n+0 expect screen camera\n"
+                                       "+0 dump\n60 end\n");
+    const QString recording = dir.filePath("rec.scn");
+    const QString dump = dir.filePath("state.json");
+    QProcess p;
+    p.start(QStringLiteral(HMI_HOST),
+            {"--offscreen", "--scenario", scenario, "--record", recording, "--dump-state", dump});
+    // The scenario's dump line says the session is under way.
+    QByteArray out;
+    QElapsedTimer clock;
+    clock.start();
+    while (!out.contains("{\"controller\"") && clock.elapsed() < 30000 &&
+           p.state() != QProcess::NotRunning) {
+        p.waitForReadyRead(200);
+        out += p.readAllStandardOutput();
+    }
+    QVERIFY2(out.contains("{\"controller\""), out.constData());
+    ::kill(static_cast<pid_t>(p.processId()), signal);
+    const Run r = finished(p);
+    QVERIFY2(r.exitCode == 0, qPrintable(r.errLines.join('\n')));
+    QFile f(recording);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts);
+    QVERIFY2(lines.contains("0.000 sensor rl 40") && lines.last().endsWith(" end"),
+             qPrintable(lines.join('\n')));
+    const QJsonObject state = readJson(dump);
+    QCOMPARE(state.value("hmi").toObject().value("screen").toString(), QStringLiteral("camera"));
+}
+
+void tst_HostBench::rampPlaysBack() {
+    QTemporaryDir dir;
+    const QString scenario = writeFile(dir, "ramp.scn",
+                                       "0.1 pdc rear on\n"
+                                       "+0 ramp sensor rlm 150 20 1.0\n"
+                                       "+0.3 ramp climate drivertemp 40 50 0.5\n"
+                                       "+0 expect iPDCZoneRLMStatus 4 within 3\n"
+                                       "+0 expect vehicle climate[9] 50 within 2\n");
+    const QString recording = dir.filePath("rec.scn");
+    const QString first = dir.filePath("first.json");
+    Run r = host({"--scenario", scenario, "--record", recording, "--dump-state", first});
+    QVERIFY2(r.exitCode == 0, qPrintable(r.errLines.join('\n')));
+    QFile f(recording);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts);
+    // Steps of 1 cm would come every 7.7 ms: the ramp steps every 0.1 s instead.
+    const QStringList sensor = lines.filter(" sensor rlm ");
+    QVERIFY2(sensor.size() == 11 && sensor.first().endsWith(" 150") &&
+                 sensor.last().endsWith(" 20"),
+             qPrintable(sensor.join('\n')));
+    // 10 half degrees over 0.5 s: steps of 2, every 0.1 s.
+    QCOMPARE(lines.filter(" climate drivertemp ").size(), 6);
+
+    const QString again = dir.filePath("again.json");
+    r = host({"--scenario", recording, "--dump-state", again});
+    QVERIFY2(r.exitCode == 0, qPrintable(r.errLines.join('\n')));
+    const QJsonObject a = readJson(first), b = readJson(again);
+    for (const char* section : {"controller", "queries", "hmi", "vehicle"})
+        QVERIFY2(!a.value(section).toObject().isEmpty() && a.value(section) == b.value(section),
+                 section);
+}
+
+void tst_HostBench::jsonTrace() {
+    const Run r = host({"--scenario", fixture("expect-pass"), "--trace", "--trace-format=json"});
+    QVERIFY2(r.exitCode == 0, qPrintable(r.errLines.join('\n')));
+    int objects = 0;
+    QJsonObject command, notification;
+    for (const QString& line : r.out.split('\n', Qt::SkipEmptyParts)) {
+        if (!line.startsWith('{'))
+            continue;
+        QJsonParseError error;
+        const QJsonObject o = QJsonDocument::fromJson(line.toUtf8(), &error).object();
+        QVERIFY2(error.error == QJsonParseError::NoError, qPrintable(line));
+        ++objects;
+        for (const char* key :
+             {"time", "service", "direction", "kind", "opcode", "meaning", "bytes"})
+            QVERIFY2(o.contains(key), qPrintable(line));
+        if (o.value("kind") == "command" && o.value("opcode") == 1882)
+            command = o;
+        if (o.value("kind") == "notify" && o.value("opcode") == 1901)
+            notification = o;
+    }
+    QVERIFY(objects > 20);
+    QCOMPARE(command.value("service").toString(), QStringLiteral("core"));
+    QCOMPARE(command.value("direction").toString(), QStringLiteral("out"));
+    QCOMPARE(command.value("meaning").toString(), QStringLiteral("set climate items: BLOWER=4"));
+    QCOMPARE(command.value("bytes").toArray().size(), 25);
+    QCOMPARE(command.value("bytes").toArray().at(2).toInt(), 4);
+    QVERIFY(command.value("time").toDouble() > 0);
+    QCOMPARE(notification.value("direction").toString(), QStringLiteral("in"));
+    QCOMPARE(notification.value("meaning").toString(), QStringLiteral("rear PDC frame"));
+}
+
+void tst_HostBench::commandLine_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("out");
+    QTest::newRow("version") << QStringList{"--version"} << 0
+                             << QStringLiteral("hmi-host " AC_PROJECT_VERSION "\n");
+    QTest::newRow("help") << QStringList{"--help"} << 0 << "--control <PATH>";
+    QTest::newRow("option=value and Qt's -platform")
+        << QStringList{"--scenario=" + fixture("expect-pass"), "-platform", "offscreen"} << 0
+        << "expect-pass.scn finished";
+    QTest::newRow("bad trace format") << QStringList{"--trace-format", "xml"} << 64 << "";
+    QTest::newRow("stray argument") << QStringList{"tour.scn"} << 64 << "";
+    QTest::newRow("report folder missing")
+        << QStringList{"--junit", "/nonexistent/folder/report.xml"} << 73 << "";
+}
+
+void tst_HostBench::commandLine() {
+    QFETCH(QStringList, args);
+    QFETCH(int, exitCode);
+    QFETCH(QString, out);
+    const Run r = run(QStringLiteral(HMI_HOST), args);
+    QCOMPARE(r.exitCode, exitCode);
+    QVERIFY2(out.endsWith('\n') ? r.out == out : r.out.contains(out), qPrintable(r.out));
+    if (exitCode == 64)
+        QVERIFY2(r.errLines.size() == 1 && r.errLines[0].endsWith("(see --help)") !=
+                                               r.errLines[0].contains("--trace-format takes"),
+                 qPrintable(r.errLines.join('\n')));
+    if (exitCode == 73)
+        QVERIFY2(
+            r.errLines.size() == 1 &&
+                r.errLines[0].startsWith(
+                    "hmi-host: cannot write the JUnit report /nonexistent/folder/report.xml: "),
+            qPrintable(r.errLines.join('\n')));
+}
+
+void tst_HostBench::runDefaultKeepsOtherFiles() {
+    QTemporaryDir dir;
+    const QString shots = dir.filePath("shots");
+    QVERIFY(QDir().mkpath(shots));
+    const QString foreign = writeFile(dir, "shots/holiday.png", "not ours");
+    const QString scenario =
+        writeFile(dir, "short.scn", "0.3 screenshot short-climate\n+0 expect screen climate\n");
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove("DISPLAY");
+    env.remove("WAYLAND_DISPLAY");
+    env.insert("AC_SCREENSHOT_DIR", shots);
+    p.setProcessEnvironment(env);
+    p.start("bash",
+            {QStringLiteral(RUN_DEFAULT), QStringLiteral(BUILD_DIR), "--scenario", scenario});
+    const Run r = finished(p);
+    QVERIFY2(r.exitCode == 0, qPrintable(r.out + r.errLines.join('\n')));
+    QVERIFY(QFile::exists(foreign));
+    QVERIFY(QFile::exists(shots + "/short-climate.png"));
+    QVERIFY2(r.out.contains("offscreen on " + scenario) && !r.out.contains("tour.scn"),
+             qPrintable(r.out));
+}
+
+QTEST_GUILESS_MAIN(tst_HostBench)
+#include "tst_host_bench.moc"

@@ -1,0 +1,205 @@
+// The expect and ramp lines of the command language, parsed and checked
+// against a probe that stands in for the running host.
+
+#include <QtTest>
+
+#include "commands/commands.h"
+#include "commands/expect.h"
+
+namespace {
+
+class FakeProbe : public host::Probe {
+public:
+    QVariantMap controller;
+    QVariantMap vehicle;
+    std::map<unsigned, std::vector<uint8_t>> frames;
+    QString shown = QStringLiteral("climate");
+    host::EventLog log;
+
+    bool controllerValue(const QString& name, QVariant* value) override {
+        if (!controller.contains(name))
+            return false;
+        *value = controller.value(name);
+        return true;
+    }
+    bool controllerSignal(const QString& name) override { return log.hasSignal(name); }
+    QVariantMap vehicleState() override { return vehicle; }
+    bool lastFrame(unsigned opcode, std::vector<uint8_t>* bytes) override {
+        if (frames.count(opcode) == 0)
+            return false;
+        *bytes = frames[opcode];
+        return true;
+    }
+    QString screen() override { return shown; }
+    const host::EventLog& events() override { return log; }
+};
+
+} // namespace
+
+// Stands in for the controller's signals.
+class FakeController : public QObject {
+    Q_OBJECT
+signals:
+    void pdcOn();
+    void pdcOff();
+    void pdcchange(int rear, int front);
+};
+
+class tst_HostExpect : public QObject {
+    Q_OBJECT
+private slots:
+    void checked_data();
+    void checked();
+    void deadline_data();
+    void deadline();
+    void rampSteps_data();
+    void rampSteps();
+};
+
+void tst_HostExpect::checked_data() {
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<bool>("holds");
+    QTest::addColumn<QString>("got");
+    QTest::newRow("property") << "iPDCZoneCStatus 14" << true << "14";
+    QTest::newRow("property differs") << "iPDCZoneCStatus 13" << false << "14";
+    QTest::newRow("bool as 1") << "bFlag 1" << true << "true";
+    QTest::newRow("bool as false") << "bFlag false" << false << "true";
+    QTest::newRow("no such property")
+        << "iNone 1" << false << "no controller property or get query named 'iNone'";
+    QTest::newRow("vehicle list") << "vehicle seat 0 2 * 1" << true << "0 2 0 1";
+    QTest::newRow("vehicle list too short") << "vehicle seat 0 2" << false << "0 2 0 1";
+    QTest::newRow("vehicle list open end") << "vehicle seat 0 2 ..." << true << "0 2 0 1";
+    QTest::newRow("vehicle element") << "vehicle seat[1] 2" << true << "2";
+    QTest::newRow("vehicle element past the end")
+        << "vehicle seat[4] 2" << false << "seat has 4 element(s)";
+    QTest::newRow("vehicle text as words") << "vehicle versionReport 00 * 02" << true << "00 01 02";
+    QTest::newRow("frame with wildcard") << "frame 1882 01 * 04 ..." << true << "01 01 04 0f";
+    QTest::newRow("frame byte differs") << "frame 1882 01 01 05 ..." << false << "01 01 04 0f";
+    QTest::newRow("frame too long") << "frame 1882 01 01 04 0f 00" << false << "01 01 04 0f";
+    QTest::newRow("frame never sent") << "frame 1885 ..." << false << "no frame 1885 sent";
+    QTest::newRow("signal seen") << "signal pdcOn" << true << "pdcOn";
+    QTest::newRow("signal with arguments")
+        << "signal pdcchange 1 *" << true << "pdcchange(1,0), pdcchange(0,0)";
+    QTest::newRow("signal count") << "signal pdcchange count 2" << true
+                                  << "2 of pdcchange(1,0), pdcchange(0,0)";
+    QTest::newRow("signal count with arguments")
+        << "signal pdcchange 0 0 count 2" << false << "1 of pdcchange(1,0), pdcchange(0,0)";
+    // count is the exact number, never at least.
+    QTest::newRow("signal count exceeded")
+        << "signal pdcchange count 1" << false << "2 of pdcchange(1,0), pdcchange(0,0)";
+    // Arguments match all of a signal's, not the first ones.
+    QTest::newRow("signal with fewer arguments")
+        << "signal pdcchange 1" << false << "pdcchange(1,0), pdcchange(0,0)";
+    QTest::newRow("signal missing")
+        << "signal pdcOff" << false << "no pdcOff; seen: pdcOn, pdcchange(1,0), pdcchange(0,0)";
+    QTest::newRow("no such signal")
+        << "signal pdcNone" << false << "no controller signal named 'pdcNone'";
+    QTest::newRow("screen") << "screen climate" << true << "";
+    QTest::newRow("error line") << "error CACLib::getACInfo(),m_rpc_info = 0" << true << "";
+    QTest::newRow("error line with tags and wildcard")
+        << "error [HMI][LOG_ERR] *m_rpc_info = 0" << true << "";
+    // A wildcard pattern matches the whole line, not a part of it.
+    QTest::newRow("error line part")
+        << "error rpc_info*" << false << "error lines: CACLib::getACInfo(),m_rpc_info = 0";
+    QTest::newRow("error line missing")
+        << "error *m_app_v4l*" << false << "error lines: CACLib::getACInfo(),m_rpc_info = 0";
+}
+
+void tst_HostExpect::checked() {
+    QFETCH(QString, line);
+    QFETCH(bool, holds);
+    QFETCH(QString, got);
+    FakeProbe probe;
+    probe.controller = {{"iPDCZoneCStatus", 14}, {"bFlag", true}};
+    probe.vehicle = {{"seat", QVariantList{0, 2, 0, 1}}, {"versionReport", "00 01 02"}};
+    probe.frames[1882] = {0x01, 0x01, 0x04, 0x0f};
+    FakeController controller;
+    probe.log.watch(&controller);
+    // What came before the mark is not looked at.
+    emit controller.pdcOff();
+    probe.log.addError(QStringLiteral("CACLib::registerCallBack(),m_app_v4l = 0"));
+    const quint64 mark = probe.log.now();
+    emit controller.pdcOn();
+    emit controller.pdcchange(1, 0);
+    emit controller.pdcchange(0, 0);
+    probe.log.addError(QStringLiteral("CACLib::getACInfo(),m_rpc_info = 0"));
+
+    host::Expectation e;
+    QString error;
+    QVERIFY2(host::parseExpect(line.split(' '), &e, &error), qPrintable(error));
+    QVERIFY2(e.unknownName(probe).isEmpty() == (e.name != "iNone" && e.name != "pdcNone"),
+             qPrintable(e.unknownName(probe)));
+    QString seen;
+    bool settled = false;
+    QCOMPARE(e.check(probe, mark, &seen, &settled), holds);
+    if (!holds)
+        QCOMPARE(seen, got);
+}
+
+void tst_HostExpect::deadline_data() {
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<qint64>("withinMs");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("default") << "screen camera" << host::kDefaultWithinMs << "screen camera";
+    QTest::newRow("given") << "iX 1 within 2.5" << qint64(2500) << "iX 1";
+    QTest::newRow("zero") << "signal pdcOn count 1 within 0" << qint64(0) << "signal pdcOn count 1";
+    QTest::newRow("the longest") << "iX 1 within 3600" << qint64(3600000) << "iX 1";
+}
+
+void tst_HostExpect::deadline() {
+    QFETCH(QString, line);
+    QFETCH(qint64, withinMs);
+    QFETCH(QString, text);
+    host::Expectation e;
+    QString error;
+    QVERIFY2(host::parseExpect(line.split(' '), &e, &error), qPrintable(error));
+    QCOMPARE(e.withinMs, withinMs);
+    QCOMPARE(e.text, text);
+    QCOMPARE(e.failure("x"), QStringLiteral("expected %1 within %2 s, got x")
+                                 .arg(text, QString::number(withinMs / 1000.0)));
+}
+
+void tst_HostExpect::rampSteps_data() {
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QVector<qint64>>("times");
+    QTest::addColumn<QStringList>("values");
+    // 130 cm in 3 s would be a step every 23 ms: 0.1 s steps instead.
+    QTest::newRow("sensor in 0.1 s steps")
+        << "ramp sensor rlm 150 20 3.0" << QVector<qint64>{0, 100, 200, 2900, 3000}
+        << QStringList{"150", "146", "141", "24", "20"};
+    QTest::newRow("clamp in steps of 1")
+        << "ramp clamp 0 3 2" << QVector<qint64>{0, 666, 1333, 2000}
+        << QStringList{"0", "1", "2", "3"};
+    QTest::newRow("downwards past zero")
+        << "ramp bsw-sys 1 -1 1" << QVector<qint64>{0, 500, 1000} << QStringList{"1", "0", "-1"};
+    QTest::newRow("no change") << "ramp seat driverheat 2 2 0.5" << QVector<qint64>{0, 500}
+                               << QStringList{"2", "2"};
+}
+
+void tst_HostExpect::rampSteps() {
+    QFETCH(QString, line);
+    QFETCH(QVector<qint64>, times);
+    QFETCH(QStringList, values);
+    host::Command c;
+    QString error;
+    QVERIFY2(host::parseCommand(line.split(' '), &c, &error), qPrintable(error));
+    QCOMPARE(c.kind, host::Command::Generator);
+    QVector<qint64> at;
+    QStringList got;
+    for (qint64 k = 0; k <= c.ramp->count; ++k) {
+        host::Command step;
+        QVERIFY2(c.ramp->step(k, &step, &error), qPrintable(error));
+        QCOMPARE(step.kind, host::Command::Vehicle);
+        at << c.ramp->atMs(k);
+        got << step.words.last();
+    }
+    if (at.size() > times.size()) { // long ramps: compare the first three and last two
+        at = at.mid(0, 3) + at.mid(at.size() - 2);
+        got = got.mid(0, 3) + got.mid(got.size() - 2);
+    }
+    QCOMPARE(at, times);
+    QCOMPARE(got, values);
+}
+
+QTEST_APPLESS_MAIN(tst_HostExpect)
+#include "tst_host_expect.moc"

@@ -1,0 +1,255 @@
+#include "transport/control.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QLocalSocket>
+#include <QTextCodec>
+
+#include <sys/stat.h>
+
+#include <cstdio>
+
+#include "session/session.h"
+
+namespace host {
+
+namespace {
+
+// A line is UTF-8 text: no NUL, no control characters but tabs.
+bool isText(const QByteArray& line, QString* text) {
+    for (char c : line) {
+        const auto u = static_cast<unsigned char>(c);
+        if ((u < 0x20 && u != '\t') || u == 0x7f)
+            return false;
+    }
+    QTextCodec::ConverterState state;
+    *text = QTextCodec::codecForName("UTF-8")->toUnicode(line.constData(), line.size(), &state);
+    // A line that ends inside a character is no text either.
+    return state.invalidChars == 0 && state.remainingChars == 0;
+}
+
+} // namespace
+
+// --- one client ---------------------------------------------------------------------
+
+ControlClient::ControlClient(QLocalSocket* socket, Session* session, ControlServer* server)
+    : QObject(server), m_socket(socket), m_session(session), m_server(server) {
+    socket->setParent(this);
+    // What a client sends while one of its commands waits stays in the kernel
+    // beyond this, not in the host's memory.
+    socket->setReadBufferSize(1024 * 1024);
+    mark = session->events().now(); // "since the previous expect" starts here
+    connect(socket, &QLocalSocket::readyRead, this, [this] { readLines(); });
+    connect(socket, &QLocalSocket::disconnected, this, [this] { closed(); });
+}
+
+ControlClient::~ControlClient() {
+    setTrace(false);
+    if (m_task != nullptr)
+        m_task->cancel();
+}
+
+void ControlClient::send(const QString& line) {
+    if (m_closed || m_socket->state() != QLocalSocket::ConnectedState)
+        return;
+    // A client that stopped reading loses its connection, not the host's memory.
+    if (unread() > kMaxUnread) {
+        drop("its own bound");
+        return;
+    }
+    m_socket->write(line.toUtf8() + '\n');
+    // Clients that keep up have next to nothing unread and never pay for the sum.
+    if (unread() > kMaxUnreadTotal / 64)
+        m_server->boundUnread();
+    // Into the kernel now: a `quit` answered here must not wait for the loop.
+    m_socket->flush();
+}
+
+qint64 ControlClient::unread() const {
+    return m_closed ? 0 : m_socket->bytesToWrite();
+}
+
+void ControlClient::drop(const char* why) {
+    std::fprintf(
+        stderr, "hmi-host: control client dropped: it stopped reading (%lld KiB unread, over %s)\n",
+        static_cast<long long>(unread() / 1024), why);
+    std::fflush(stderr);
+    m_closed = true;
+    m_socket->abort();
+}
+
+void ControlClient::endPending() {
+    if (m_task == nullptr || m_pendingExpect.name.isEmpty())
+        return;
+    m_task->cancel();
+    m_pendingExpect.state = TestCaseResult::Skipped;
+    m_pendingExpect.message = QStringLiteral("not finished: the session ended first");
+    m_pendingExpect.seconds = m_clock.elapsed() / 1000.0;
+    m_session->addControlResult(m_pendingExpect);
+    m_pendingExpect = TestCaseResult();
+}
+
+void ControlClient::output(const QString& line) {
+    m_data << line;
+}
+
+void ControlClient::setTrace(bool on) {
+    if (on == m_trace)
+        return;
+    m_trace = on;
+    m_session->traceSubscribers(on ? 1 : -1);
+    if (on)
+        m_traceConnection = connect(m_session, &Session::traced, this,
+                                    [this](const QString& line) { send("trace: " + line); });
+    else
+        disconnect(m_traceConnection);
+}
+
+void ControlClient::readLines() {
+    while (!m_closed && !m_busy) {
+        if (m_buffer.size() < kMaxLine + 1)
+            m_buffer += m_socket->read(kMaxLine + 1 - m_buffer.size());
+        const int end = m_buffer.indexOf('\n');
+        if (end < 0) {
+            if (m_buffer.size() > kMaxLine) {
+                send(QStringLiteral("error: line longer than %1 bytes; closing").arg(kMaxLine));
+                m_closed = true;
+                m_socket->disconnectFromServer();
+            }
+            return;
+        }
+        const QByteArray line = m_buffer.left(end);
+        m_buffer.remove(0, end + 1);
+        runLine(line);
+    }
+}
+
+void ControlClient::runLine(const QByteArray& raw) {
+    QByteArray bytes = raw;
+    if (bytes.endsWith('\r'))
+        bytes.chop(1);
+    QString text;
+    if (!isText(bytes, &text)) {
+        answer(false, QStringLiteral("not a line of text (control characters or bad UTF-8)"));
+        return;
+    }
+    const QStringList words = splitWords(text);
+    if (words.isEmpty()) {
+        answer(true, QString());
+        return;
+    }
+    Command command;
+    QString error;
+    if (!parseCommand(words, &command, &error)) {
+        answer(false, error);
+        return;
+    }
+    m_busy = true;
+    const bool isExpect = command.kind == Command::Expect;
+    m_pendingExpect = TestCaseResult();
+    if (isExpect)
+        m_pendingExpect.name = "expect " + command.expect->text;
+    m_clock.start();
+    m_task = m_session->submit(command, this, [this, isExpect](bool ok, const QString& message) {
+        if (isExpect) {
+            TestCaseResult r = m_pendingExpect;
+            r.state = ok ? TestCaseResult::Passed : TestCaseResult::Failed;
+            r.message = message;
+            r.seconds = m_clock.elapsed() / 1000.0;
+            m_session->addControlResult(r);
+        }
+        m_pendingExpect = TestCaseResult();
+        answer(ok, message);
+    });
+}
+
+void ControlClient::answer(bool ok, const QString& message) {
+    for (const QString& line : qAsConst(m_data))
+        send(line);
+    m_data.clear();
+    send(ok ? QStringLiteral("ok") : QStringLiteral("error: ") + message);
+    // Lines that came in while this one ran are next; not from inside the
+    // completion, which may still be on the executor's stack.
+    const bool wasBusy = m_busy;
+    m_busy = false;
+    if (wasBusy)
+        QMetaObject::invokeMethod(
+            this, [this] { readLines(); }, Qt::QueuedConnection);
+}
+
+void ControlClient::closed() {
+    // Whole lines that came before the disconnect still run; a line cut off by
+    // it never does, nor anything queued behind a command still waiting.
+    if (!m_busy && !m_closed)
+        readLines();
+    m_closed = true;
+    if (m_task != nullptr)
+        m_task->cancel();
+    setTrace(false);
+    deleteLater();
+}
+
+// --- the server -----------------------------------------------------------------------
+
+ControlServer::ControlServer(Session* session) : m_session(session) {
+    connect(&m_server, &QLocalServer::newConnection, this, [this] { accept(); });
+}
+
+ControlServer::~ControlServer() {
+    m_server.close(); // removes the socket file; the clients go next, before the session
+}
+
+bool ControlServer::listen(const QString& path, QString* error) {
+    struct stat st;
+    if (::lstat(QFile::encodeName(path).constData(), &st) == 0) {
+        *error = QStringLiteral("the control socket %1 exists already (another hmi-host? remove "
+                                "it if not)")
+                     .arg(path);
+        return false;
+    }
+    // Qt says "Name error" for a missing folder.
+    const QFileInfo info(path);
+    if (!info.absoluteDir().exists()) {
+        *error = QStringLiteral("cannot open the control socket %1: no folder %2")
+                     .arg(path, info.absolutePath());
+        return false;
+    }
+    m_server.setSocketOptions(QLocalServer::UserAccessOption);
+    if (!m_server.listen(path)) {
+        *error = QStringLiteral("cannot open the control socket %1: %2")
+                     .arg(path, m_server.errorString());
+        return false;
+    }
+    std::printf("control socket %s\n", QFile::encodeName(path).constData());
+    std::fflush(stdout);
+    return true;
+}
+
+void ControlServer::endPending() {
+    for (ControlClient* c : findChildren<ControlClient*>(QString(), Qt::FindDirectChildrenOnly))
+        c->endPending();
+}
+
+void ControlServer::boundUnread() {
+    const QList<ControlClient*> clients =
+        findChildren<ControlClient*>(QString(), Qt::FindDirectChildrenOnly);
+    qint64 total = 0;
+    for (const ControlClient* c : clients)
+        total += c->unread();
+    while (total > ControlClient::kMaxUnreadTotal) {
+        ControlClient* slowest = nullptr;
+        for (ControlClient* c : clients)
+            if (slowest == nullptr || c->unread() > slowest->unread())
+                slowest = c;
+        total -= slowest->unread();
+        slowest->drop("the bound of all clients");
+    }
+}
+
+void ControlServer::accept() {
+    while (QLocalSocket* socket = m_server.nextPendingConnection())
+        new ControlClient(socket, m_session, this);
+}
+
+} // namespace host

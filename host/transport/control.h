@@ -1,0 +1,95 @@
+#ifndef HOST_CONTROL_H
+#define HOST_CONTROL_H
+
+// --control PATH: live control over a local socket. Each line a client sends
+// runs as a scenario line without its time, through the session's one
+// executor; the answer is zero or more data lines and then `ok` or
+// `error: MESSAGE`. After `trace on` the client also gets `trace: LINE` lines
+// between answers. The socket is the transport only: what a line may do is
+// what the command language allows.
+
+#include <QElapsedTimer>
+#include <QLocalServer>
+#include <QPointer>
+#include <QStringList>
+
+#include "commands/commands.h"
+#include "commands/tasks.h"
+#include "outputs/junit.h"
+
+class QLocalSocket;
+
+namespace host {
+
+class Session;
+
+class ControlServer;
+
+class ControlClient : public QObject, public Source {
+public:
+    // A line longer than this ends the connection.
+    static constexpr int kMaxLine = 64 * 1024;
+    // Output a client has not read: its own bound, and that of all clients.
+    static constexpr qint64 kMaxUnread = 16 * 1024 * 1024;
+    static constexpr qint64 kMaxUnreadTotal = 32 * 1024 * 1024;
+
+    // Owned by the server, which goes before the session does.
+    ControlClient(QLocalSocket* socket, Session* session, ControlServer* server);
+    ~ControlClient() override;
+
+    void output(const QString& line) override;
+    void setTrace(bool on) override;
+
+    qint64 unread() const;
+    // The session ends: a pending expectation goes into the report as not finished.
+    void endPending();
+    // Ends the connection of a client that stopped reading, with one line.
+    void drop(const char* why);
+
+private:
+    void readLines();
+    void runLine(const QByteArray& raw);
+    void answer(bool ok, const QString& message);
+    void closed();
+    void send(const QString& line);
+
+    QLocalSocket* m_socket;
+    Session* m_session;
+    ControlServer* m_server;
+    QByteArray m_buffer;
+    QStringList m_data; // data lines of the answer being built
+    QPointer<Task> m_task;
+    TestCaseResult m_pendingExpect; // the expectation m_task waits on, if any
+    QElapsedTimer m_clock;          // since the command m_task runs began
+    bool m_busy = false;            // a command of this client has not settled yet
+    bool m_trace = false;
+    bool m_closed = false;
+    QMetaObject::Connection m_traceConnection;
+};
+
+class ControlServer : public QObject {
+public:
+    explicit ControlServer(Session* session);
+    ~ControlServer() override;
+
+    // Listens on path, which must not exist; the socket is the user's alone.
+    bool listen(const QString& path, QString* error);
+
+    // Before the reports are written: the clients' pending expectations count
+    // as not finished.
+    void endPending();
+
+    // Drops the clients with the most unread output until all of them
+    // together stay within ControlClient::kMaxUnreadTotal.
+    void boundUnread();
+
+private:
+    void accept();
+
+    Session* m_session;
+    QLocalServer m_server;
+};
+
+} // namespace host
+
+#endif
