@@ -1,7 +1,6 @@
 #include "transport/control.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLocalSocket>
 #include <QTextCodec>
@@ -10,6 +9,7 @@
 
 #include <cstdio>
 
+#include "elapsed_clock.h"
 #include "session/session.h"
 
 namespace host {
