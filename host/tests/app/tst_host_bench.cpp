@@ -171,10 +171,10 @@ public:
         m_socket.waitForBytesWritten(5000);
     }
     // The next line that is not a trace line ("" on timeout or close).
-    QString answer(QStringList* traces = nullptr) {
+    QString answer(QStringList* traces = nullptr, int ms = 10000) {
         for (;;) {
             while (!m_socket.canReadLine())
-                if (!m_socket.waitForReadyRead(10000))
+                if (!m_socket.waitForReadyRead(ms))
                     return m_socket.canReadLine() ? QString() : QStringLiteral("<none>");
             const QString line = QString::fromUtf8(m_socket.readLine()).trimmed();
             if (!line.startsWith("trace: "))
@@ -183,9 +183,9 @@ public:
                 *traces << line;
         }
     }
-    QString command(const QByteArray& line) {
+    QString command(const QByteArray& line, int ms = 10000) {
         send(line + '\n');
-        return answer();
+        return answer(nullptr, ms);
     }
     bool closedByHost(int ms = 10000) {
         if (m_socket.state() == QLocalSocket::UnconnectedState)
@@ -514,7 +514,8 @@ void tst_HostBench::controlSlowClientsDropped() {
     // The reader keeps up with the burst; the others are judged once it is over.
     RawClient reader;
     QVERIFY(reader.connect(socket));
-    QCOMPARE(reader.command("expect signal pdcchange within 30"), QStringLiteral("ok"));
+    // The answer waits for the burst, which takes its time under the sanitizers.
+    QCOMPARE(reader.command("expect signal pdcchange within 30", 60000), QStringLiteral("ok"));
     QCOMPARE(reader.command("reverse on"), QStringLiteral("ok"));
     int dropped = 0;
     for (RawClient& c : silent)
