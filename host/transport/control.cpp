@@ -1,5 +1,7 @@
 #include "transport/control.h"
 
+#include "outputs/error_line.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -38,14 +40,14 @@ ControlClient::ControlClient(QLocalSocket* socket, Session* session, ControlServ
     socket->setParent(this);
     // What a client sends while one of its commands waits stays in the kernel
     // beyond this, not in the host's memory.
-    socket->setReadBufferSize(1024 * 1024);
+    socket->setReadBufferSize(qint64(1) << 20);
     mark = session->events().now(); // "since the previous expect" starts here
     connect(socket, &QLocalSocket::readyRead, this, [this] { readLines(); });
     connect(socket, &QLocalSocket::disconnected, this, [this] { closed(); });
 }
 
 ControlClient::~ControlClient() {
-    setTrace(false);
+    ControlClient::setTrace(false);
     if (m_task != nullptr)
         m_task->cancel();
 }
@@ -71,10 +73,9 @@ qint64 ControlClient::unread() const {
 }
 
 void ControlClient::drop(const char* why) {
-    std::fprintf(
-        stderr, "hmi-host: control client dropped: it stopped reading (%lld KiB unread, over %s)\n",
-        static_cast<long long>(unread() / 1024), why);
-    std::fflush(stderr);
+    errorLine(QStringLiteral("control client dropped: it stopped reading (%1 KiB unread, over %2)")
+                  .arg(unread() / 1024)
+                  .arg(QLatin1String(why)));
     m_closed = true;
     m_socket->abort();
 }
@@ -201,7 +202,7 @@ ControlServer::~ControlServer() {
 }
 
 bool ControlServer::listen(const QString& path, QString* error) {
-    struct stat st;
+    struct stat st {};
     if (::lstat(QFile::encodeName(path).constData(), &st) == 0) {
         *error = QStringLiteral("the control socket %1 exists already (another hmi-host? remove "
                                 "it if not)")
@@ -242,6 +243,8 @@ void ControlServer::boundUnread() {
         for (ControlClient* c : clients)
             if (slowest == nullptr || c->unread() > slowest->unread())
                 slowest = c;
+        if (slowest == nullptr)
+            break;
         total -= slowest->unread();
         slowest->drop("the bound of all clients");
     }

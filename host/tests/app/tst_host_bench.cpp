@@ -212,6 +212,8 @@ private slots:
     void controlLines_data();
     void controlLines();
     void controlClientStartsFresh();
+    void signalsLoggedOnce_data();
+    void signalsLoggedOnce();
     void controlSlowClientsDropped();
     void quitKeepsPendingInReport();
     void dumpPagesFromController();
@@ -475,6 +477,30 @@ void tst_HostBench::controlClientStartsFresh() {
     QVERIFY(b.command("expect signal cvbsStatusChanged within 0.3").startsWith("error: "));
     QCOMPARE(b.command("reverse off"), QStringLiteral("ok"));
     QCOMPARE(b.command("expect signal cvbsStatusChanged"), QStringLiteral("ok"));
+}
+
+void tst_HostBench::signalsLoggedOnce_data() {
+    // A command, and a signal of the controller it makes exactly once.
+    QTest::addColumn<QByteArray>("command");
+    QTest::addColumn<QByteArray>("signal");
+    QTest::newRow("ignition") << QByteArray("clamp acc") << QByteArray("ignitionStateChange true");
+    QTest::newRow("reverse") << QByteArray("reverse on") << QByteArray("cvbsStatusChanged");
+    QTest::newRow("rear PDC") << QByteArray("pdc rear on") << QByteArray("pdcchange");
+}
+
+void tst_HostBench::signalsLoggedOnce() {
+    QFETCH(QByteArray, command);
+    QFETCH(QByteArray, signal);
+    if (!m_linesHost) {
+        m_linesHost.reset(new LiveHost(m_linesDir.filePath("hmi.sock")));
+        QVERIFY(m_linesHost->ready());
+    }
+    RawClient c;
+    QVERIFY(c.connect(m_linesDir.filePath("hmi.sock")));
+    QCOMPARE(c.command(command), QStringLiteral("ok"));
+    // Logged once, never twice: a second entry fails the count.
+    QCOMPARE(c.command("expect signal " + signal + " count 1 within 2"), QStringLiteral("ok"));
+    QCOMPARE(c.command("expect signal " + signal + " count 1 within 0.3"), QStringLiteral("ok"));
 }
 
 void tst_HostBench::controlSlowClientsDropped() {
