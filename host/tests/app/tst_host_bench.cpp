@@ -228,7 +228,17 @@ private slots:
     void runDefaultKeepsOtherFiles();
 
 private:
-    // One host for all rows of controlLines.
+    // c connected to the host that the rows of controlLines and signalsLoggedOnce
+    // share, started on first use.
+    bool connectShared(RawClient* c) {
+        if (!m_linesHost) {
+            m_linesHost.reset(new LiveHost(m_linesDir.filePath("hmi.sock")));
+            if (!m_linesHost->ready())
+                return false;
+        }
+        return c->connect(m_linesDir.filePath("hmi.sock"));
+    }
+
     QTemporaryDir m_linesDir;
     std::unique_ptr<LiveHost> m_linesHost;
 };
@@ -453,12 +463,8 @@ void tst_HostBench::controlLines_data() {
 void tst_HostBench::controlLines() {
     QFETCH(QByteArray, line);
     QFETCH(QString, answer);
-    if (!m_linesHost) {
-        m_linesHost.reset(new LiveHost(m_linesDir.filePath("hmi.sock")));
-        QVERIFY(m_linesHost->ready());
-    }
     RawClient c;
-    QVERIFY(c.connect(m_linesDir.filePath("hmi.sock")));
+    QVERIFY(connectShared(&c));
     QCOMPARE(c.command(line), answer);
 }
 
@@ -491,12 +497,8 @@ void tst_HostBench::signalsLoggedOnce_data() {
 void tst_HostBench::signalsLoggedOnce() {
     QFETCH(QByteArray, command);
     QFETCH(QByteArray, signal);
-    if (!m_linesHost) {
-        m_linesHost.reset(new LiveHost(m_linesDir.filePath("hmi.sock")));
-        QVERIFY(m_linesHost->ready());
-    }
     RawClient c;
-    QVERIFY(c.connect(m_linesDir.filePath("hmi.sock")));
+    QVERIFY(connectShared(&c));
     QCOMPARE(c.command(command), QStringLiteral("ok"));
     // Logged once, never twice: a second entry fails the count.
     QCOMPARE(c.command("expect signal " + signal + " count 1 within 2"), QStringLiteral("ok"));
