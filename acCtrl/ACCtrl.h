@@ -286,6 +286,8 @@ public:
 
 private:
     void togglePage(int page);
+    // The reverse state a delivery carries: 0 off, 1 or 2 on.
+    void showReverse(int state);
 
     CACLib* m_acLib;
     bool m_bHMIStatus;

@@ -46,7 +46,7 @@ int CACCtrl::getAvmswitchData() {
 }
 
 void CACCtrl::solt_avmViewsDataChanged(int avmViewData) {
-    m_getAvmViewsState = avmViewData;
+    m_getAvmViewsState = m_acLib->takeValue(CACLib::DeliverAvmView, avmViewData);
     ziv_debug_log(2000, 4, "[func %s]---[line %d]---m_getAvmViewsState = %d\n",
                   "solt_avmViewsDataChanged", __LINE__, m_getAvmViewsState);
     emit avmViewsChanged(m_getAvmViewsState);
@@ -73,7 +73,7 @@ int CACCtrl::headerTouchCheck(double x, double y) {
 // --- version report --------------------------------------------------------------------
 
 void CACCtrl::lineVerSolt(int kind) {
-    emit lineToolVer(kind);
+    emit lineToolVer(m_acLib->takeValue(CACLib::DeliverLineVer, kind));
 }
 
 // By value as the interface declares it; the bridge gets its own copy.

@@ -32,6 +32,7 @@ void CACCtrl::ignitionSlot() {
 
 void CACCtrl::ignitionStateChangeslot(int state, bool) {
     AC_DEBUG << "ignitionStateChangeslot";
+    state = m_acLib->takeValue(CACLib::DeliverIgnition, state);
     m_ignitionState = state;
     ziv_debug_log(2000, 4, "[func %s]---[line %d]---state = %d\n", "ignitionStateChangeslot",
                   __LINE__, state);

@@ -45,7 +45,8 @@ int CACCtrl::getPDCZoneRRMStatus() {
 }
 
 void CACCtrl::pdcFrontInfoEventEx() {
-    pdc_f_Info = m_acLib->getPdcFrontInfoChanged();
+    // The record of this frame, even when newer ones are waiting.
+    pdc_f_Info = m_acLib->takePdcFront();
     AC_DEBUG << "pdcFrontInfoEventEx fl" << pdc_f_Info.flStatus << "fr" << pdc_f_Info.frStatus
              << "flm" << pdc_f_Info.flmStatus << "frm" << pdc_f_Info.frmStatus
              << "m_frontSystemStatus" << m_frontSystemStatus << "m_rearSystemStatus"
@@ -79,7 +80,7 @@ void CACCtrl::pdcFrontInfoEventEx() {
 }
 
 void CACCtrl::pdcRearInfoEventEx() {
-    pdc_r_Info = m_acLib->getPdcRearInfoChanged();
+    pdc_r_Info = m_acLib->takePdcRear();
     AC_DEBUG << "pdcRearInfoEventEx rl" << pdc_r_Info.rlStatus << "rlm" << pdc_r_Info.rlmStatus
              << "rr" << pdc_r_Info.rrStatus << "rrm" << pdc_r_Info.rrmStatus
              << "m_frontSystemStatus" << m_frontSystemStatus << "m_rearSystemStatus"
@@ -162,32 +163,32 @@ void CACCtrl::getPDCInfo() {
 
 void CACCtrl::bswSysInfoChangedSlot(int bswSysInfo) {
     ziv_debug_log(2011, 8, "%s\n", "CACCtrl::bswSysInfoChangedSlot()");
-    emit bswSysInfoChangeEvent(bswSysInfo);
+    emit bswSysInfoChangeEvent(m_acLib->takeValue(CACLib::DeliverBswSys, bswSysInfo));
 }
 
 void CACCtrl::bsw1statusSlot(int bsw1sts) {
     ziv_debug_log(2011, 8, "%s\n", "CACCtrl::bsw1statusSlot()");
-    emit bsw1statusChangedEvent(bsw1sts);
+    emit bsw1statusChangedEvent(m_acLib->takeValue(CACLib::DeliverBsw1, bsw1sts));
 }
 
 void CACCtrl::pdcFrontConnSlot(int pdcFrontSts) {
     ziv_debug_log(2011, 8, "%s\n", "CACCtrl::pdcFrontConnSlot()");
-    emit pdcFrontConnEvent(pdcFrontSts);
+    emit pdcFrontConnEvent(m_acLib->takeValue(CACLib::DeliverPdcFrontConn, pdcFrontSts));
 }
 
 void CACCtrl::pdcRearConnSlot(int pdcRearSts) {
     ziv_debug_log(2011, 8, "%s\n", "CACCtrl::pdcRearConnSlot()");
-    emit pdcRearConnEvent(pdcRearSts);
+    emit pdcRearConnEvent(m_acLib->takeValue(CACLib::DeliverPdcRearConn, pdcRearSts));
 }
 
 void CACCtrl::highPdcFrontConnSlot(int hpdcFrontSts) {
     ziv_debug_log(2011, 8, "%s\n", "CACCtrl::highPdcFrontConnSlot()");
-    emit highPdcFrontConnEvent(hpdcFrontSts);
+    emit highPdcFrontConnEvent(m_acLib->takeValue(CACLib::DeliverHighPdcFrontConn, hpdcFrontSts));
 }
 
 void CACCtrl::highPdcRearConnSlot(int hpdcRearSts) {
     ziv_debug_log(2011, 8, "%s\n", "CACCtrl::highPdcRearConnSlot()");
-    emit highPdcRearConnEvent(hpdcRearSts);
+    emit highPdcRearConnEvent(m_acLib->takeValue(CACLib::DeliverHighPdcRearConn, hpdcRearSts));
 }
 
 int CACCtrl::getBswConnState() {
@@ -227,15 +228,24 @@ void CACCtrl::setPdcState(int iPdcState) {
 
 // --- Reverse camera and A-box -----------------------------------------------------------
 
+// After a stall the delivery of an "on" may carry a newer "off", and the
+// other way round.
 void CACCtrl::cvbsStatusOnSlot(int signalState) {
-    m_CVBSStatus = signalState;
-    emit cvbsStatusOn();
-    emit cvbsStatusChanged();
+    showReverse(m_acLib->takeValue(CACLib::DeliverReverse, signalState));
 }
 
 void CACCtrl::cvbsStatusOffSlot() {
-    m_CVBSStatus = 0;
-    emit cvbsStatusOff();
+    showReverse(m_acLib->takeValue(CACLib::DeliverReverse, 0));
+}
+
+void CACCtrl::showReverse(int state) {
+    if (state != 0) {
+        m_CVBSStatus = state;
+        emit cvbsStatusOn();
+    } else {
+        m_CVBSStatus = 0;
+        emit cvbsStatusOff();
+    }
     emit cvbsStatusChanged();
 }
 

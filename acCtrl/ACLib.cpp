@@ -2,6 +2,7 @@
 // routing of core RPC notifications.
 
 #include "ACLib.h"
+#include "ACDelivery.h"
 #include "ACLog.h"
 
 Q_LOGGING_CATEGORY(acLog, "acctrl")
@@ -32,7 +33,7 @@ CACLib::CACLib()
       m_avmGetInfoOpecode(1816), m_avmViewsCallBackOpecode(2336), m_ccuControlSwitchOpecode(1966),
       m_setVersionOpecode(1579), m_ccuState(0), m_getCodingOpecode(1388), m_pdcCoding(0),
       m_acTimer(new QTimer), m_app_v4l(nullptr), m_AppCommon(nullptr),
-      m_ownerThread(QThread::currentThreadId()) {
+      m_ownerThread(QThread::currentThreadId()), m_deliveries(new Deliveries) {
     m_acTimer->setInterval(500);
 
     connect(m_acTimer, SIGNAL(timeout()), this, SLOT(actimerOutCtrl()));
@@ -61,15 +62,15 @@ void CACLib::registerCallBack() {
         switch (status) {
         case APPV4L_REVERSE_ON_WITH_SIGNAL:
             AC_DEBUG << "reverse status APPV4L_REVERSE_ON_WITH_SIGNAL";
-            emit cvbsOn(1);
+            deliverReverse(1);
             break;
         case APPV4L_REVERSE_ON_NO_SIGNAL:
             AC_DEBUG << "reverse status APPV4L_REVERSE_ON_NO_SIGNAL";
-            emit cvbsOn(2);
+            deliverReverse(2);
             break;
         case APPV4L_REVERSE_OFF:
             AC_DEBUG << "reverse status APPV4L_REVERSE_OFF";
-            emit cvbsOff();
+            deliverReverse(0);
             break;
         default:
             AC_DEBUG << "reverse status unknown" << status;
@@ -110,19 +111,6 @@ void CACLib::registerCallBack() {
     }
 }
 
-// Emitted on a service thread, a signal reaches its receivers on the owning
-// thread later, through that thread's event queue. A kind reopens just before
-// its state is taken there: a PDC kind when its record is fetched (the
-// controller's slots fetch it first thing), the climate and seat kinds when
-// their slot starts the read. So a notification that finds its kind pending has
-// its state taken by that delivery, and a stalled owning thread holds at most
-// one delivery per kind.
-bool CACLib::claimDelivery(PendingKind kind) {
-    if (QThread::currentThreadId() == m_ownerThread)
-        return true;
-    return !m_pending[kind].exchange(true);
-}
-
 void CACLib::notifyACCallBack(unsigned short opcode, const unsigned char* payload) {
     // A notification whose branch reads bytes but comes without a payload is
     // dropped rather than dereferenced.
@@ -134,19 +122,12 @@ void CACLib::notifyACCallBack(unsigned short opcode, const unsigned char* payloa
         return;
     }
     if (opcode == m_acCallBackOpecode) {
-        if (claimDelivery(PendingClimate))
-            emit acCallbackgetACInfo();
+        notifyClimate(DeliverClimate, 0);
     } else if (opcode == m_acSeatCallBackOpecode) {
-        if (claimDelivery(PendingSeat))
-            emit acCallbackgetACSeatInfo();
+        deliverValue(DeliverSeat, 0, [this](int) { emit acCallbackgetACSeatInfo(); });
     } else if (opcode == m_ccuStateCallBackOpecode) {
-        {
-            std::lock_guard<std::mutex> lock(m_stateMutex);
-            m_ccuState = payload[0] != 0 ? 1 : 0;
-        }
-        // The pending read, if any, takes the state just stored.
-        if (claimDelivery(PendingCcu))
-            emit acCallbackgetACInfo();
+        // The read that follows takes the state stored here.
+        notifyClimate(DeliverCcu, payload[0] != 0 ? 1 : 0);
     } else if (opcode == m_PDCFrontOpecode) {
         notifyPdcFront(payload);
     } else if (opcode == m_PDCRearOpecode) {
@@ -156,12 +137,36 @@ void CACLib::notifyACCallBack(unsigned short opcode, const unsigned char* payloa
         AC_DEBUG << "notifyACCallBack opecode" << opcode;
         ziv_debug_log(2000, 4, "[func %s]---[line %d]---data_out[0] = %d\n", "notifyACCallBack",
                       __LINE__, static_cast<int>(view));
-        emit avmViewsDataChanged(static_cast<int>(view));
+        deliverValue(DeliverAvmView, static_cast<int>(view),
+                     [this](int v) { emit avmViewsDataChanged(v); });
     } else if (opcode == 1576) { // version query of the line tool
         const unsigned int kind = payload[0];
         AC_DEBUG << "#### kind = " << kind;
         if (kind == 5 || kind == 6 || kind == 9)
-            emit lineVer(static_cast<int>(kind));
+            deliverValue(DeliverLineVer, static_cast<int>(kind),
+                         [this](int v) { emit lineVer(v); });
+    }
+}
+
+// Notifications 1884 and 1953 (the unit state, 0 or 1), which both ask for the
+// climate read.
+void CACLib::notifyClimate(DeliveryKind kind, int ccuState) {
+    const bool owner = onOwnerThread();
+    bool queued = false;
+    {
+        std::lock_guard<std::mutex> lock(m_stateMutex);
+        if (kind == DeliverCcu)
+            m_ccuState = static_cast<unsigned char>(ccuState);
+        if (!owner && m_deliveries->values[kind].push(ccuState)) {
+            m_deliveries->climateOrder.push(kind);
+            queued = true;
+        }
+    }
+    if (owner) {
+        DirectEmission direct(m_directEmissions[kind]);
+        emit acCallbackgetACInfo();
+    } else if (queued) {
+        emit acCallbackgetACInfo();
     }
 }
 

@@ -10,7 +10,7 @@
 #include <QThread>
 #include <QTimer>
 
-#include <atomic>
+#include <memory>
 #include <mutex>
 
 #include "ACTypes.h"
@@ -112,18 +112,49 @@ private:
     CACLib();
     ~CACLib() override;
 
-    // Notifications whose queued delivery to the owning thread is coalesced: at
-    // most one is pending per kind, later ones only update what it will read.
-    // A PDC kind reopens when its record is fetched, the others when their slot
-    // runs.
-    enum PendingKind { PendingPdcFront, PendingPdcRear, PendingClimate, PendingSeat, PendingCcu };
-    static constexpr int kPendingKinds = PendingCcu + 1;
-    // True when the caller is to emit: always on the owning thread (the slots run
-    // at once), elsewhere only if no delivery of this kind is pending yet.
-    bool claimDelivery(PendingKind kind);
+    // The controller's slots take the state of each delivery (see
+    // ACLib_delivery.cpp).
+    friend class CACCtrl;
 
+    // The kinds of notification that service threads hand to the owning
+    // thread, each with a bounded queue of the states still to deliver.
+    enum DeliveryKind : int {
+        DeliverPdcFront,
+        DeliverPdcRear,
+        DeliverClimate,
+        DeliverSeat,
+        DeliverCcu,
+        DeliverPdcFrontConn,
+        DeliverPdcRearConn,
+        DeliverHighPdcFrontConn,
+        DeliverHighPdcRearConn,
+        DeliverBsw1,
+        DeliverBswSys,
+        DeliverReverse,
+        DeliverAvmView,
+        DeliverIgnition,
+        DeliverLineVer,
+    };
+    static constexpr int kDeliveryKinds = DeliverLineVer + 1;
+    struct Deliveries;
+
+    bool onOwnerThread() const;
+    // A notification that carries one int: emits at once on the owning thread;
+    // from any other, queues the state and emits unless the kind is at its
+    // bound (then the newest waiting state is replaced).
+    template <typename Emit> void deliverValue(DeliveryKind kind, int value, Emit emitSignal);
+    // On the owning thread, first thing in a receiving slot: the state of the
+    // delivery being received (value itself when the signal was emitted there).
+    int takeValue(DeliveryKind kind, int value);
+    pdc_f_t takePdcFront();
+    pdc_r_t takePdcRear();
+    // The climate and unit deliveries share the bridge's read slot.
+    void takeClimate();
+
+    void notifyClimate(DeliveryKind kind, int ccuState);
     void notifyPdcFront(const unsigned char* payload);
     void notifyPdcRear(const unsigned char* payload);
+    void deliverReverse(int state);
     // One surround-view info read into buffer, its request and reply area.
     int readAvmInfo(unsigned char* buffer);
 
@@ -180,10 +211,12 @@ private:
     // than QMutex so ThreadSanitizer sees it.
     mutable std::mutex m_stateMutex;
 
-    // Thread that owns the bridge and the controller, and the pending deliveries
-    // to it; see claimDelivery().
+    // Thread that owns the bridge and the controller, and what waits for it.
     Qt::HANDLE m_ownerThread;
-    std::atomic<bool> m_pending[kPendingKinds]{};
+    std::unique_ptr<Deliveries> m_deliveries; // under m_stateMutex
+    // Per kind, emissions on the owning thread in progress: their receivers
+    // run at once and take no queued state. Owning thread only.
+    int m_directEmissions[kDeliveryKinds]{};
 };
 
 // C callbacks handed to the services; each forwards to CACLib::instance().

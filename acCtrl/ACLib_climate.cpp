@@ -156,14 +156,12 @@ void CACLib::actimerOutCtrl() {
 // thread the service called back on.
 void CACLib::slot_acCallbackgetACInfo() {
     AC_DEBUG << "slot_acCallbackgetACInfo";
-    // Both kinds ask for this read; it takes the newest unit state too.
-    m_pending[PendingClimate].store(false);
-    m_pending[PendingCcu].store(false);
+    takeClimate();
     getACInfo();
 }
 
 void CACLib::slot_acCallbackgetACSeatInfo() {
     AC_DEBUG << "slot_acCallbackgetACSeatInfo";
-    m_pending[PendingSeat].store(false);
+    takeValue(DeliverSeat, 0);
     getACSeatInfo();
 }

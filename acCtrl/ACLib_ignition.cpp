@@ -1,5 +1,6 @@
 // Bridge side of the ignition state: the clamp power read and notification.
 
+#include "ACDelivery.h"
 #include "ACLib.h"
 #include "ACLog.h"
 
@@ -21,5 +22,6 @@ int CACLib::acGetIgnitinoState() {
 
 void CACLib::notifyIgnitionCallBack(app_com_clamp_power_sts_t sts, void*) {
     AC_DEBUG << "notifyIgnitionCallBack clamp power state" << static_cast<int>(sts);
-    emit ignitionStateChange(static_cast<int>(sts), true);
+    deliverValue(DeliverIgnition, static_cast<int>(sts),
+                 [this](int state) { emit ignitionStateChange(state, true); });
 }

@@ -1,6 +1,7 @@
 // Bridge side of parking and video: PDC decoding, coding data, connection
 // states, reverse camera and A-box.
 
+#include "ACDelivery.h"
 #include "ACLib.h"
 #include "ACLog.h"
 #include "logic/pdc_codec.h"
@@ -64,6 +65,10 @@ void CACLib::getPDCInfo() {
                                     << "] = " << static_cast<unsigned>(m_getPDCInfoArray[i]);
     }
 
+    // A read on another thread reaches the controller as notifications do.
+    const bool owner = onOwnerThread();
+    bool queuedFront = false;
+    bool queuedRear = false;
     uint8_t coding = 0;
     pdc_f_t front;
     pdc_r_t rear;
@@ -75,6 +80,10 @@ void CACLib::getPDCInfo() {
                                sizeof m_getPDCInfoArray, coding);
         front = m_pdcFrontInfo;
         rear = m_pdcRearInfo;
+        if (!owner) {
+            queuedFront = m_deliveries->pdcFront.push(front);
+            queuedRear = m_deliveries->pdcRear.push(rear);
+        }
     }
     AC_DEBUG << "getPDCInfo m_pdcCoding =" << static_cast<unsigned>(coding);
     AC_DEBUG << "getPDCInfo m_getCodingOpecode =" << m_getCodingOpecode;
@@ -85,20 +94,25 @@ void CACLib::getPDCInfo() {
              << front.flmStatus << front.frmStatus << "rear" << rear.rearSystemStatus
              << rear.rlStatus << rear.rlmStatus << rear.rrStatus << rear.rrmStatus;
 
-    emit pdcFrontInfoChanged();
-    emit pdcRearInfoChanged();
+    if (owner) {
+        DirectEmission directFront(m_directEmissions[DeliverPdcFront]);
+        DirectEmission directRear(m_directEmissions[DeliverPdcRear]);
+        emit pdcFrontInfoChanged();
+        emit pdcRearInfoChanged();
+    } else {
+        if (queuedFront)
+            emit pdcFrontInfoChanged();
+        if (queuedRear)
+            emit pdcRearInfoChanged();
+    }
 }
 
-// Fetching a record reopens its kind: a frame that comes after this copy gets
-// a delivery of its own (see claimDelivery()).
 pdc_f_t CACLib::getPdcFrontInfoChanged() {
-    m_pending[PendingPdcFront].store(false);
     std::lock_guard<std::mutex> lock(m_stateMutex);
     return m_pdcFrontInfo;
 }
 
 pdc_r_t CACLib::getPdcRearInfoChanged() {
-    m_pending[PendingPdcRear].store(false);
     std::lock_guard<std::mutex> lock(m_stateMutex);
     return m_pdcRearInfo;
 }
@@ -108,6 +122,8 @@ pdc_r_t CACLib::getPdcRearInfoChanged() {
 void CACLib::notifyPdcFront(const unsigned char* payload) {
     // One lock for the coding and the decode: the layout always matches the
     // coding it was chosen by, and a frame pays for one lock, not two.
+    const bool owner = onOwnerThread();
+    bool queued = false;
     uint8_t coding = 0;
     pdc_f_t front;
     {
@@ -115,6 +131,8 @@ void CACLib::notifyPdcFront(const unsigned char* payload) {
         coding = m_pdcCoding;
         pdc::decodeFrontFrame(m_pdcFrontInfo, payload, pdc::kFrontFrameSize, coding);
         front = m_pdcFrontInfo;
+        if (!owner)
+            queued = m_deliveries->pdcFront.push(front);
     }
     AC_DEBUG << "notifyACCallBack m_PDCFrontOpecode, m_pdcCoding ="
              << static_cast<unsigned>(coding);
@@ -130,14 +148,19 @@ void CACLib::notifyPdcFront(const unsigned char* payload) {
     }
     AC_DEBUG << "front" << front.frontSystemStatus << front.flStatus << front.frStatus
              << front.flmStatus << front.frmStatus;
-    // A pending delivery copies this record too.
-    if (claimDelivery(PendingPdcFront))
+    if (owner) {
+        DirectEmission direct(m_directEmissions[DeliverPdcFront]);
         emit pdcFrontInfoChanged();
+    } else if (queued) {
+        emit pdcFrontInfoChanged();
+    }
 }
 
 // Runs on the core RPC client's thread; the buffer holds at least
 // pdc::kRearFrameSize bytes.
 void CACLib::notifyPdcRear(const unsigned char* payload) {
+    const bool owner = onOwnerThread();
+    bool queued = false;
     uint8_t coding = 0;
     pdc_r_t rear;
     {
@@ -145,6 +168,8 @@ void CACLib::notifyPdcRear(const unsigned char* payload) {
         coding = m_pdcCoding;
         pdc::decodeRearFrame(m_pdcRearInfo, payload, pdc::kRearFrameSize);
         rear = m_pdcRearInfo;
+        if (!owner)
+            queued = m_deliveries->pdcRear.push(rear);
     }
     AC_DEBUG << "notifyACCallBack m_PDCRearOpecode, m_pdcCoding =" << static_cast<unsigned>(coding);
     AC_DEBUG << "### Rear No Lin";
@@ -154,8 +179,12 @@ void CACLib::notifyPdcRear(const unsigned char* payload) {
     }
     AC_DEBUG << "rear" << rear.rearSystemStatus << rear.rlStatus << rear.rlmStatus << rear.rrStatus
              << rear.rrmStatus;
-    if (claimDelivery(PendingPdcRear))
+    if (owner) {
+        DirectEmission direct(m_directEmissions[DeliverPdcRear]);
         emit pdcRearInfoChanged();
+    } else if (queued) {
+        emit pdcRearInfoChanged();
+    }
 }
 
 // --- BSW and PDC connection states ---------------------------------------------------
@@ -168,31 +197,35 @@ static int connectedFlag(int sts) {
 void CACLib::notifyAppCommonpdcfrontconnCallBack(app_com_pdc_front_conn_sts_t sts, void*) {
     ziv_debug_log(2011, 2, "%s,pdc_front_conn_sts = %d\n",
                   "CACLib::notifyAppCommonpdcfrontconnCallBack()", static_cast<int>(sts));
-    emit pdcFrontConnStatusChanged(connectedFlag(sts));
+    deliverValue(DeliverPdcFrontConn, connectedFlag(sts),
+                 [this](int v) { emit pdcFrontConnStatusChanged(v); });
 }
 
 void CACLib::notifyAppCommonpdcrearconnCallBack(app_com_pdc_rear_conn_sts_t sts, void*) {
     ziv_debug_log(2011, 2, "%s,pdc_rear_conn_sts = %d\n",
                   "CACLib::notifyAppCommonpdcrearconnCallBack()", static_cast<int>(sts));
-    emit pdcRearConnStatusChanged(connectedFlag(sts));
+    deliverValue(DeliverPdcRearConn, connectedFlag(sts),
+                 [this](int v) { emit pdcRearConnStatusChanged(v); });
 }
 
 void CACLib::notifyAppCommonHighpdcfrontconnCallBack(app_com_h_pdc_front_conn_sts_t sts, void*) {
     ziv_debug_log(2011, 2, "%s,h_pdc_front_conn_sts = %d\n",
                   "CACLib::notifyAppCommonHighpdcfrontconnCallBack()", static_cast<int>(sts));
-    emit highPdcFrontConnStatusChanged(connectedFlag(sts));
+    deliverValue(DeliverHighPdcFrontConn, connectedFlag(sts),
+                 [this](int v) { emit highPdcFrontConnStatusChanged(v); });
 }
 
 void CACLib::notifyAppCommonHighpdcrearconnCallBack(app_com_h_pdc_rear_conn_sts_t sts, void*) {
     ziv_debug_log(2011, 2, "%s,h_pdc_rear_conn_sts = %d\n",
                   "CACLib::notifyAppCommonHighpdcrearconnCallBack()", static_cast<int>(sts));
-    emit highPdcRearConnStatusChanged(connectedFlag(sts));
+    deliverValue(DeliverHighPdcRearConn, connectedFlag(sts),
+                 [this](int v) { emit highPdcRearConnStatusChanged(v); });
 }
 
 void CACLib::notifyAppCommonbsw1CallBack(app_com_bsw_1_sts_t sts, void*) {
     ziv_debug_log(2011, 2, "%s,bsw_1_sts = %d\n", "CACLib::notifyAppCommonbsw1CallBack()",
                   static_cast<int>(sts));
-    emit bsw1statuschanged(connectedFlag(sts));
+    deliverValue(DeliverBsw1, connectedFlag(sts), [this](int v) { emit bsw1statuschanged(v); });
 }
 
 void CACLib::notifyAppCommonbswsysCallBack(app_com_bsw_sys_sts_t sts, void*) {
@@ -200,7 +233,7 @@ void CACLib::notifyAppCommonbswsysCallBack(app_com_bsw_sys_sts_t sts, void*) {
                   static_cast<int>(sts));
     AC_DEBUG << "bswsys_____________notifyAppCommonbswsysCallBack--bsw_sys_sts"
              << static_cast<int>(sts);
-    emit bswSysInfoChanged(connectedFlag(sts));
+    deliverValue(DeliverBswSys, connectedFlag(sts), [this](int v) { emit bswSysInfoChanged(v); });
 }
 
 namespace {
@@ -283,17 +316,25 @@ void CACLib::notifyCVBSCallBack(unsigned short kind, unsigned char status) {
     switch (status) {
     case APPV4L_REVERSE_ON_WITH_SIGNAL:
         AC_DEBUG << "notifyCVBSCallBack APPV4L_REVERSE_ON_WITH_SIGNAL";
-        emit cvbsOn(1);
+        deliverReverse(1);
         break;
     case APPV4L_REVERSE_ON_NO_SIGNAL:
         AC_DEBUG << "notifyCVBSCallBack APPV4L_REVERSE_ON_NO_SIGNAL";
-        emit cvbsOn(2);
+        deliverReverse(2);
         break;
     default: // off, and any status the service does not define
         AC_DEBUG << "notifyCVBSCallBack APPV4L_REVERSE_OFF" << static_cast<unsigned>(status);
-        emit cvbsOff();
+        deliverReverse(0);
         break;
     }
+}
+
+// 1 and 2 are the two "on" states, 0 is off.
+void CACLib::deliverReverse(int state) {
+    if (state == 0)
+        deliverValue(DeliverReverse, 0, [this](int) { emit cvbsOff(); });
+    else
+        deliverValue(DeliverReverse, state, [this](int on) { emit cvbsOn(on); });
 }
 
 int CACLib::getCVBSStatus() {

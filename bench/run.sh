@@ -27,7 +27,7 @@ PACKAGES=(cmake ninja-build g++ qtbase5-dev qtbase5-private-dev qtdeclarative5-d
 cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja -DAC_BUILD_BENCH=ON -DAC_BUILD_TESTS=OFF -DAC_BUILD_HOST=OFF \
     -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_CXX_FLAGS_RELEASE="-O2 -g -DNDEBUG" -DCMAKE_C_FLAGS_RELEASE="-O2 -g -DNDEBUG" >/dev/null
-cmake --build "$BUILD_DIR" --target bench_paths bench_callgrind bench_startup bench_dispatcher
+cmake --build "$BUILD_DIR" --target bench_paths bench_callgrind bench_startup bench_dispatcher bench_stall
 mkdir -p "$OUT"
 
 # The benchmarks switch the logging rules themselves; an environment rule would
@@ -48,6 +48,9 @@ QT_LOGGING_RULES="default.debug=false" taskset -c "$CORES" "$BUILD_DIR/bin/bench
 echo "== the virtual-time dispatcher against Qt's own, pinned to cores $CORES"
 taskset -c "$CORES" "$BUILD_DIR/bin/bench_dispatcher" \
     --benchmark_out="$OUT/dispatcher.json" --benchmark_out_format=json
+
+echo "== a 1 s stall of the owning thread, one kind of notification at a time"
+"$BUILD_DIR/bin/bench_stall" | tee "$OUT/stall.md"
 
 echo "== instruction counts under callgrind"
 python3 "$ROOT/bench/callgrind.py" "$BUILD_DIR/bin/bench_callgrind" "$OUT"

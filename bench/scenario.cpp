@@ -187,8 +187,8 @@ void runBatch(uint64_t n, const std::function<void(uint64_t)>& deliver,
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     sim::waitIdle();
     // Every delivery the batch queued: one per frame for the baseline; the
-    // plug-in keeps one per kind queued, so frames that found theirs pending
-    // are taken by it.
+    // plug-in queues at most its per-kind bound, and the frames beyond it
+    // replaced the newest waiting record.
     QCoreApplication::sendPostedEvents();
     if (delivered.load(std::memory_order_relaxed) == before)
         fail("a batch was not delivered");

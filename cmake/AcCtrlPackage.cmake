@@ -26,11 +26,14 @@ if(TARGET hmi-host)
     install(EXPORT acCtrlDemoTargets NAMESPACE acCtrl:: DESTINATION ${AC_INSTALL_CMAKEDIR}
             COMPONENT demo)
 endif()
-# Scenario tests on hmi-host, for teams that write their own scenarios.
-if(EXISTS ${PROJECT_SOURCE_DIR}/cmake/AcCtrlScenarioTest.cmake)
-    install(FILES ${PROJECT_SOURCE_DIR}/cmake/AcCtrlScenarioTest.cmake
-            DESTINATION ${AC_INSTALL_CMAKEDIR} COMPONENT dev)
-endif()
+# Scenario tests on hmi-host and Quick Tests on hmi-quicktest, for teams that
+# write their own scenarios and screens.
+foreach(f AcCtrlScenarioTest AcCtrlQuickTest)
+    if(EXISTS ${PROJECT_SOURCE_DIR}/cmake/${f}.cmake)
+        install(FILES ${PROJECT_SOURCE_DIR}/cmake/${f}.cmake
+                DESTINATION ${AC_INSTALL_CMAKEDIR} COMPONENT dev)
+    endif()
+endforeach()
 
 # --- pkg-config ----------------------------------------------------------------
 set(AC_PC_DIR ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
@@ -129,9 +132,10 @@ if(TARGET simcontrol)
 endif()
 if(TARGET hmi-host)
     ac_deb(demo acctrl-demo "demo HMI host for the acCtrl plug-in"
-        "hmi-host with the climate, parking, camera and surround-view screens, a vehicle panel and scenarios, on the simulated vehicle.")
+        "hmi-host with the climate, parking, camera and surround-view screens, a vehicle panel and scenarios, on the simulated vehicle; hmi-quicktest with the QML module AcCtrl.Testing, to test screens with Qt Quick Test against it.")
     # The QML modules the screens import, as Debian packages them.
-    file(GLOB_RECURSE qml_files ${PROJECT_SOURCE_DIR}/host/qml/*.qml)
+    file(GLOB_RECURSE qml_files ${PROJECT_SOURCE_DIR}/host/qml/*.qml
+                             ${PROJECT_SOURCE_DIR}/host/hmi-quicktest/AcCtrl/Testing/*.qml)
     set(qml_modules)
     foreach(f IN LISTS qml_files)
         file(STRINGS ${f} imports REGEX "^import +Qt[A-Za-z.]+ ")

@@ -11,7 +11,7 @@ PACKAGES=(
     qtbase5-dev qtbase5-private-dev qtdeclarative5-dev
     qml-module-qtquick2 qml-module-qtquick-window2
     qml-module-qtquick-controls2 qml-module-qtquick-layouts
-    qml-module-qttest qt5-qmltooling-plugins
+    qml-module-qttest qt5-qmltooling-plugins qtdeclarative5-dev-tools
     fonts-dejavu-core
 )
 

@@ -27,8 +27,9 @@ if(CMAKE_CROSSCOMPILING_EMULATOR)
     set_property(TEST soak APPEND PROPERTY ENVIRONMENT "AC_SOAK_EVENTS=100000")
 endif()
 
-# A million notifications while the owning thread stalls for a second: at most
-# one delivery per kind stays queued, and resident memory does not grow.
+# Every notification delivered while the owning thread keeps up; a stall keeps
+# each kind at its bound, and a million notifications do not grow memory.
+ac_add_test(delivery_queue)
 ac_add_test(backlog LABELS threads TIMEOUT 300)
 if(CMAKE_CROSSCOMPILING_EMULATOR)
     set_property(TEST backlog APPEND PROPERTY ENVIRONMENT "AC_BACKLOG_EVENTS=100000")

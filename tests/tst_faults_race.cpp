@@ -114,8 +114,10 @@ void tst_FaultsRace::notificationsDuringRegisterCallBack() {
     sim::notifyCoreRpc(sim::codes::kPdcRearFrame, {1, 2, 3, 0, 1}, sim::Delivery::WorkerThread);
     fixture::settle();
 
-    QCOMPARE(cvbs, frames + registered);
-    QCOMPARE(frontConn, frames);
+    // Each start-up's reverse read is received at once; the workers' notifications
+    // at most once each (beyond a kind's bound the newest waiting one takes them).
+    QVERIFY2(cvbs >= registered && cvbs <= frames + registered, qPrintable(QString::number(cvbs)));
+    QVERIFY2(frontConn >= 1 && frontConn <= frames, qPrintable(QString::number(frontConn)));
     // Unit states that found a read pending only updated the state it reads.
     QVERIFY2(acInfo >= 1 && acInfo <= frames, qPrintable(QString::number(acInfo)));
     QCOMPARE(m_ctrl->property("iCcuOffStatus").toInt(), 0); // the last state sent: on

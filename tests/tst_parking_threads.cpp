@@ -191,8 +191,12 @@ void tst_ParkingThreads::stress() {
         changes.count() >= 2 + 2 * statusReads &&
             changes.count() <= 2 * (frames + 1) + 2 * statusReads,
         qPrintable(QString("%1 pdcchange, %2 status reads").arg(changes.count()).arg(statusReads)));
-    QCOMPARE(conn.count(), frames);
-    QCOMPARE(cvbs.count(), frames);
+    // The workers may outrun this thread by more than a kind's bound of
+    // waiting deliveries; then the newest waiting one took the later states.
+    QVERIFY2(conn.count() >= 1 && conn.count() <= frames,
+             qPrintable(QString::number(conn.count())));
+    QVERIFY2(cvbs.count() >= 1 && cvbs.count() <= frames,
+             qPrintable(QString::number(cvbs.count())));
     QCOMPARE(conn.last().at(0).toInt(), (frames - 1) % 2);
 
     QCOMPARE(prop(m_ctrl, "iPDCZoneAStatus"), 5);

@@ -3,9 +3,10 @@
 // reverse camera, connection states, surround-view views), good and bad bytes
 // alike, while the owning thread runs the queued slots, reads properties and
 // keeps QML bindings on the controller alive. Afterwards the controller shows
-// exactly the last state each stream sent, and every notification was handled
-// exactly once; a PDC frame or a climate, seat or unit notification that found
-// one of its kind still pending was taken by that one.
+// exactly the last state each stream sent, and no notification was handled
+// twice; the workers outrun the owning thread, so a kind that has its bound
+// of deliveries waiting has the newest of them take the state of any further
+// notification.
 //
 // AC_SOAK_EVENTS sets the number of notifications (default 1000000, which
 // takes seconds, under the sanitizers too), AC_SOAK_SEED the stream's seed.
@@ -294,16 +295,23 @@ void tst_Soak::mixedStream() {
           all.frontConn + all.otherConn, all.views, copies);
     QVERIFY2(notifications >= perWorker * kWorkers, qPrintable(QString::number(notifications)));
 
-    // Each notification handled exactly once, the coalesced kinds at most once
-    // and their last one always.
+    // Each notification handled at most once, and the last one of every kind
+    // always: a kind whose owning thread fell behind by its bound took only
+    // the newest state of those that followed.
     qInfo("soak: %d PDC, %d climate and %d seat deliveries", pdcChanges, acInfo, seatInfo);
     QVERIFY2(pdcChanges >= 2 && pdcChanges <= all.front + all.rear,
              qPrintable(QString::number(pdcChanges)));
     QVERIFY2(acInfo >= 1 && acInfo <= all.climate, qPrintable(QString::number(acInfo)));
     QVERIFY2(seatInfo >= 1 && seatInfo <= all.seat, qPrintable(QString::number(seatInfo)));
-    QCOMPARE(m_qml->property("cvbsEvents").toInt(), all.video2);
-    QCOMPARE(m_qml->property("frontConnEvents").toInt(), all.frontConn);
-    QCOMPARE(m_qml->property("views").toInt(), all.views);
+    const int cvbsEvents = m_qml->property("cvbsEvents").toInt();
+    const int frontConnEvents = m_qml->property("frontConnEvents").toInt();
+    const int views = m_qml->property("views").toInt();
+    qInfo("soak: %d video, %d front connection and %d view deliveries", cvbsEvents, frontConnEvents,
+          views);
+    QVERIFY2(cvbsEvents >= 1 && cvbsEvents <= all.video2, qPrintable(QString::number(cvbsEvents)));
+    QVERIFY2(frontConnEvents >= 1 && frontConnEvents <= all.frontConn,
+             qPrintable(QString::number(frontConnEvents)));
+    QVERIFY2(views >= 1 && views <= all.views, qPrintable(QString::number(views)));
 
     // The last state of every stream, through the properties and the bindings.
     QCOMPARE(m_ctrl->property("iPDCZoneAStatus").toInt(), 5);  // code(1, 3)

@@ -3,6 +3,7 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -76,7 +77,30 @@ template <std::size_t N> bool listed(const char* const (&names)[N], const QStrin
                        [&name](const char* n) { return name == QLatin1String(n); });
 }
 
+// One file for the sake of comparing: the file a path leads to, or where it
+// would be made; nothing for a pipe or device, which several may share.
+QString fileIdentity(const QString& path) {
+    const QFileInfo info(path);
+    if (info.exists())
+        return info.isFile() ? info.canonicalFilePath() : QString();
+    const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
+    return folder.isEmpty() ? QDir::cleanPath(info.absoluteFilePath())
+                            : folder + '/' + info.fileName();
+}
+
 } // namespace
+
+QString sameFileNamedTwice(const QList<QPair<QString, QString>>& named) {
+    for (int j = 1; j < named.size(); ++j) {
+        const QString b = fileIdentity(named[j].second);
+        for (int i = 0; i < j && !b.isEmpty() && !named[j].second.isEmpty(); ++i) {
+            if (!named[i].second.isEmpty() && fileIdentity(named[i].second) == b)
+                return QStringLiteral("--%1 and --%2 name the same file %3")
+                    .arg(named[j].first, named[i].first, named[j].second);
+        }
+    }
+    return QString();
+}
 
 QStringList qtArguments(const QStringList& arguments) {
     QStringList qt;
@@ -210,6 +234,13 @@ ParseResult parseOptions(const QStringList& arguments, Options* out, QString* me
         }
         o.failAttach << service.toLower();
     }
+    // An output must not replace the scenario it plays, nor another output.
+    *message = sameFileNamedTwice({{"scenario", o.scenario},
+                                   {"record", o.record},
+                                   {"dump-state", o.dumpState},
+                                   {"junit", o.junit}});
+    if (!message->isEmpty())
+        return ParseResult::Error;
     *out = o;
     return ParseResult::Run;
 }

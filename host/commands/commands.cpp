@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "commands/command_table.h"
+#include "commands/handlers.h"
 #include "commands/words.h"
 
 namespace host {
@@ -17,15 +18,13 @@ QStringList screenNames() {
 }
 
 bool serviceByName(const QString& name, sim::Service* out) {
-    const QString n = name.toLower();
-    if (n == "core")
-        *out = sim::Service::CoreRpc;
-    else if (n == "video")
-        *out = sim::Service::Video;
-    else if (n == "common")
-        *out = sim::Service::Common;
-    else
+    // In the order of the names the attach command takes.
+    static const sim::Service kServices[] = {sim::Service::CoreRpc, sim::Service::Video,
+                                             sim::Service::Common};
+    const int i = handlers::services().indexOf(name.toLower());
+    if (i < 0)
         return false;
+    *out = kServices[i];
     return true;
 }
 

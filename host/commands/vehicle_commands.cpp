@@ -233,7 +233,7 @@ bool attach(const QStringList& w, Args& a, Command* out) {
     if (!a.count(2, 2))
         return false;
     if (!serviceByName(w[1], &service))
-        return a.fail(QStringLiteral("attach: '%1' is not core|video|common").arg(w[1]));
+        return a.fail(QStringLiteral("attach: '%1' is not %2").arg(w[1], services().join('|')));
     if (!a.onOff(2, "fail", "ok", &fail))
         return false;
     out->run = [service, fail](Context& c, QString* e) {

@@ -5,9 +5,28 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace host {
 
+bool mayFollowLink(const LinkPlace& place) {
+    const bool shared = (place.folderMode & S_ISVTX) != 0 && (place.folderMode & S_IWOTH) != 0;
+    return !shared || place.linkOwner == place.follower || place.linkOwner == place.folderOwner;
+}
+
 namespace {
+bool plantedLink(const QString& path) {
+    struct stat link = {};
+    struct stat folder = {};
+    const QByteArray name = QFile::encodeName(path);
+    const QByteArray dir = QFile::encodeName(QFileInfo(path).absolutePath());
+    if (::lstat(name.constData(), &link) != 0 || !S_ISLNK(link.st_mode) ||
+        ::stat(dir.constData(), &folder) != 0)
+        return false;
+    return !mayFollowLink({link.st_uid, folder.st_uid, folder.st_mode, ::geteuid()});
+}
+
 bool isStream(const QString& path) {
     const QFileInfo info(path);
     return info.exists() && !info.isFile() && !info.isDir();
@@ -17,7 +36,9 @@ bool isStream(const QString& path) {
 // writable" for a folder).
 bool refusedTarget(const QString& path, QString* why) {
     const QFileInfo info(path);
-    if (info.isDir())
+    if (plantedLink(path))
+        *why = QStringLiteral("it is a symbolic link of another user's in a shared folder");
+    else if (info.isDir())
         *why = QStringLiteral("it is a folder");
     else if (!info.absoluteDir().exists())
         *why = QStringLiteral("no folder %1").arg(info.absolutePath());

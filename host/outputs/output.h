@@ -13,6 +13,19 @@
 
 namespace host {
 
+// Where a symbolic link at an output's path lies: its owner, the owner and mode
+// of its folder, and the user about to follow it.
+struct LinkPlace {
+    unsigned linkOwner = 0;
+    unsigned folderOwner = 0;
+    unsigned folderMode = 0;
+    unsigned follower = 0;
+};
+// The kernel's protected-symlinks rule: in a sticky world-writable folder
+// (/tmp) a link is followed only when it is the follower's own or the folder
+// owner's; another user may have planted it to have our file replace theirs.
+bool mayFollowLink(const LinkPlace& place);
+
 // Opens path for writing; on failure returns null and *why holds the reason. An
 // existing pipe or device (say /dev/stdout) is written directly: renaming a file
 // over it would replace it.
@@ -24,7 +37,8 @@ bool closeOutput(QFileDevice& f, QString* why);
 // Drops what was written; the target stays as it was.
 void discardOutput(QFileDevice& f);
 
-// Refuses a target that cannot be written, before anything is written to it.
+// Refuses a target that cannot be written (also a link mayFollowLink() refuses), before anything is
+// written to it.
 bool canCreateOutput(const QString& path, QString* why);
 // The file at path gets bytes whole, or stays as it was.
 bool saveWhole(const QString& path, const QByteArray& bytes, QString* why);

@@ -37,6 +37,37 @@ Item {
         id: canvas
         anchors.fill: parent
         renderStrategy: Canvas.Immediate
+        // The drawing helpers take what they need as arguments (g: the
+        // context and the ring sizes of this paint); as members of the canvas,
+        // not nested in onPaint, they keep their meaning under qmlformat.
+        function band(g, ox, oy, a0, a1, k, fill) {
+            var ri = g.r0 + (4 - k) * (g.t + g.gap)
+            g.ctx.beginPath()
+            g.ctx.arc(ox, oy, ri + g.t, a0, a1, false)
+            g.ctx.arc(ox, oy, ri, a1, a0, true)
+            g.ctx.closePath()
+            g.ctx.fillStyle = fill
+            g.ctx.fill()
+        }
+        function side(g, ox, oy, startDeg, step, levels, state) {
+            for (var i = 0; i < 4; ++i) {
+                var a0 = (startDeg + step * i) * Math.PI / 180
+                var a1 = (startDeg + step * (i + 1)) * Math.PI / 180
+                if (step < 0) { var tmp = a0; a0 = a1; a1 = tmp }
+                a0 += 0.02; a1 -= 0.02
+                var lit = levels[i]
+                for (var k = 1; k <= 4; ++k) {
+                    var fill = "#1e2833"
+                    if (state === 1 && k === lit) fill = view.bandColor(k)
+                    else if (state === 1) fill = "#26323f"
+                    else if (state >= 2) fill = "#4a1d1d"
+                    band(g, ox, oy, a0, a1, k, fill)
+                }
+            }
+        }
+        // Corner levels 1 and 2 cover the two bands nearest the car.
+        function corner(l) { return l > 0 ? l + 2 : 0 }
+
         onPaint: {
             var ctx = getContext("2d")
             ctx.reset()
@@ -45,42 +76,14 @@ Item {
             var cx = w / 2, cy = h / 2
             var left = cx - cw / 2, top = cy - ch / 2
             var t = view.compact ? 6 : 12, gap = view.compact ? 2 : 3
-            var r0 = ch * 0.30 + (view.compact ? 4 : 8)
-
-            function band(ox, oy, a0, a1, k, fill) {
-                var ri = r0 + (4 - k) * (t + gap)
-                ctx.beginPath()
-                ctx.arc(ox, oy, ri + t, a0, a1, false)
-                ctx.arc(ox, oy, ri, a1, a0, true)
-                ctx.closePath()
-                ctx.fillStyle = fill
-                ctx.fill()
-            }
-            function side(ox, oy, startDeg, step, levels, state) {
-                for (var i = 0; i < 4; ++i) {
-                    var a0 = (startDeg + step * i) * Math.PI / 180
-                    var a1 = (startDeg + step * (i + 1)) * Math.PI / 180
-                    if (step < 0) { var tmp = a0; a0 = a1; a1 = tmp }
-                    a0 += 0.02; a1 -= 0.02
-                    var lit = levels[i]
-                    for (var k = 1; k <= 4; ++k) {
-                        var fill = "#1e2833"
-                        if (state === 1 && k === lit) fill = view.bandColor(k)
-                        else if (state === 1) fill = "#26323f"
-                        else if (state >= 2) fill = "#4a1d1d"
-                        band(ox, oy, a0, a1, k, fill)
-                    }
-                }
-            }
+            var g = { ctx: ctx, t: t, gap: gap, r0: ch * 0.30 + (view.compact ? 4 : 8) }
             var a = view.decode(view.zoneA), b = view.decode(view.zoneB)
             var c = view.decode(view.zoneC), d = view.decode(view.zoneD)
-            // Corner levels 1 and 2 cover the two bands nearest the car.
-            function corner(l) { return l > 0 ? l + 2 : 0 }
             // Front, left to right: FL, FLM, FRM, FR.
-            side(cx, top + ch * 0.30, 200, 35,
+            side(g, cx, top + ch * 0.30, 200, 35,
                  [corner(a[0]), a[1], b[1], corner(b[0])], view.frontState)
             // Rear, left to right: RL, RLM, RRM, RR.
-            side(cx, top + ch * 0.70, 160, -35,
+            side(g, cx, top + ch * 0.70, 160, -35,
                  [corner(c[0]), c[1], d[1], corner(d[0])], view.rearState)
 
             // The car.

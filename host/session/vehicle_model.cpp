@@ -5,57 +5,16 @@
 
 #include "outputs/error_line.h"
 #include "session/session.h"
+#include "session/vehicle_state.h"
 
 namespace host {
 
 namespace v = sim::vehicle;
 
-namespace {
-// Bytes are levels and states: numbers, not characters.
-template <size_t N> QVariantList toList(const std::array<uint8_t, N>& a) {
-    QVariantList l;
-    for (uint8_t b : a)
-        l << int(b);
-    return l;
-}
-template <class T, size_t N> QVariantList toList(const std::array<T, N>& a) {
-    QVariantList l;
-    for (const T& x : a)
-        l << QVariant::fromValue(x);
-    return l;
-}
-
-} // namespace
-
 VehicleModel::VehicleModel(Session* session) : m_session(session) {}
 
 QVariantMap VehicleModel::state() const {
-    const v::State s = m_session->vehicle().state();
-    QVariantMap m;
-    m["climate"] = toList(s.climate);
-    m["climateUnitOn"] = s.climateUnitOn;
-    m["seat"] = toList(s.seat);
-    m["pdcFront"] = s.pdcSystem[v::kFront];
-    m["pdcRear"] = s.pdcSystem[v::kRear];
-    m["sensorDistance"] = toList(s.sensorDistance);
-    m["sensorLevel"] = toList(s.sensorLevel);
-    m["sensorFault"] = toList(s.sensorFault);
-    m["pdcCoding"] = s.pdcCoding;
-    m["reverse"] = s.reverse;
-    m["cameraSignal"] = s.cameraSignal;
-    m["clampPower"] = s.clampPower;
-    m["connection"] = toList(s.connection);
-    m["bswSysInfo"] = s.bswSysInfo;
-    m["avmView"] = s.avmView;
-    m["aboxStartMute"] = s.aboxStartMute;
-    m["hmiStatus"] = s.hmiStatus;
-    m["pdcStateRequest"] = s.pdcStateRequest;
-    m["lineToolKind"] = s.lineToolKind;
-    m["versionReport"] = hexBytes(s.versionReport);
-    m["climateCommands"] = s.climateCommands;
-    m["seatCommands"] = s.seatCommands;
-    m["touches"] = s.touches;
-    return m;
+    return vehicleStateMap(m_session->vehicle().state());
 }
 
 QVariantMap VehicleModel::avmLayout() const {

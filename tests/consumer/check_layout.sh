@@ -87,6 +87,9 @@ has simulator "/usr/$LIBDIR/cmake/acCtrl/acCtrlSimulatorTargets.cmake"
 
 if [ -s "$WORK/demo.files" ]; then
     has demo /usr/bin/hmi-host
+    has demo /usr/bin/hmi-quicktest
+    has demo /usr/share/acctrl/qml/AcCtrl/Testing/qmldir
+    has demo /usr/share/acctrl/qml/AcCtrl/Testing/ScreenTestCase.qml
     for program in $(grep '^/usr/bin/' "$WORK/demo.files"); do
         check_binary demo "$program" "bin/$(basename "$program")"
     done

@@ -3,7 +3,6 @@
 
 #include <QCryptographicHash>
 #include <QDir>
-#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
@@ -12,207 +11,21 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QSaveFile>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include "host_run.h"
 
 #include <csignal>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+using namespace hostrun;
+
 namespace {
-
-struct Run {
-    int exitCode = -1;
-    QString out;
-    QStringList errLines;
-    QJsonObject state;
-};
-
 QString scenario(const QString& name) {
     return QStringLiteral(SCENARIOS) + '/' + name + QStringLiteral(".scn");
 }
-
-// The host under a file-size limit, as a full disk or a quota cuts its files.
-class LimitedProcess : public QProcess {
-public:
-    explicit LimitedProcess(qint64 fileSizeLimit) : m_limit(fileSizeLimit) {
-        if (m_limit < 0)
-            return;
-        // Qt's own QML cache would be cut as well, and later runs crash on it.
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QML_DISABLE_DISK_CACHE"), QStringLiteral("1"));
-        setProcessEnvironment(env);
-    }
-
-protected:
-    void setupChildProcess() override {
-        if (m_limit < 0)
-            return;
-        std::signal(SIGXFSZ, SIG_IGN); // a write beyond fails with EFBIG instead
-        const rlimit r{static_cast<rlim_t>(m_limit), static_cast<rlim_t>(m_limit)};
-        setrlimit(RLIMIT_FSIZE, &r);
-    }
-
-private:
-    qint64 m_limit;
-};
-
-Run runHost(const QStringList& args, const QString& dumpPath = QString(),
-            qint64 fileSizeLimit = -1) {
-    LimitedProcess p(fileSizeLimit);
-    p.start(QStringLiteral(HMI_HOST), args);
-    Run r;
-    if (!p.waitForFinished(60000)) {
-        p.kill();
-        p.waitForFinished();
-        return r;
-    }
-    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = QString::fromUtf8(p.readAllStandardOutput());
-    r.errLines = QString::fromUtf8(p.readAllStandardError()).split('\n', Qt::SkipEmptyParts);
-    QFile f(dumpPath);
-    if (!dumpPath.isEmpty() && f.open(QIODevice::ReadOnly))
-        r.state = QJsonDocument::fromJson(f.readAll()).object();
-    return r;
-}
-
-// "" when the file is a PNG of the window with something drawn on it.
-QString screenshotProblem(const QString& path) {
-    QImage image(path);
-    if (image.isNull())
-        return path + " is not a PNG";
-    if (image.width() != 1280 || image.height() != 800)
-        return QStringLiteral("%1 is %2x%3").arg(path).arg(image.width()).arg(image.height());
-    QHash<QRgb, int> colours;
-    int samples = 0;
-    for (int y = 0; y < image.height(); y += 4)
-        for (int x = 0; x < image.width(); x += 4, ++samples)
-            ++colours[image.pixel(x, y)];
-    int most = 0;
-    for (int n : colours)
-        most = qMax(most, n);
-    if (colours.size() < 32 || most > samples * 9 / 10)
-        return QStringLiteral("%1 is nearly flat: %2 colours, the commonest on %3 of %4 samples")
-            .arg(path)
-            .arg(colours.size())
-            .arg(most)
-            .arg(samples);
-    return QString();
-}
-
-QByteArray digest(const QString& path) {
-    QFile f(path);
-    f.open(QIODevice::ReadOnly);
-    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Md5);
-}
-
-// Compares the named values of one section of the dump.
-QString mismatches(const QJsonObject& section, const QVariantMap& expected) {
-    QStringList out;
-    for (auto it = expected.begin(); it != expected.end(); ++it) {
-        const QVariant got = section.value(it.key()).toVariant();
-        if (got != it.value())
-            out << QStringLiteral("%1 is %2, not %3")
-                       .arg(it.key(), got.toString(), it.value().toString());
-    }
-    return out.join("; ");
-}
-
-// A run of hmi-host that the test talks to while it goes on.
-class LiveHost {
-public:
-    explicit LiveHost(const QStringList& args) { m_process.start(QStringLiteral(HMI_HOST), args); }
-    ~LiveHost() {
-        if (m_process.state() != QProcess::NotRunning) {
-            m_process.kill();
-            m_process.waitForFinished();
-        }
-    }
-    // Waits until stdout (or stderr) holds text; false when the host ends or
-    // the time is up first.
-    bool waitForOut(const QString& text, int ms = 30000) { return waitFor(&m_out, text, ms); }
-    bool waitForErr(const QString& text, int ms = 30000) { return waitFor(&m_err, text, ms); }
-    // Waits until stdout holds text `count` times.
-    bool waitForOutCount(const QString& text, int count, int ms = 30000) {
-        QElapsedTimer clock;
-        clock.start();
-        while (clock.elapsed() < ms) {
-            read();
-            if (m_out.count(text) >= count)
-                return true;
-            if (m_process.state() == QProcess::NotRunning)
-                return false;
-            m_process.waitForReadyRead(50);
-        }
-        return false;
-    }
-    int finish(int ms = 60000) {
-        if (!m_process.waitForFinished(ms))
-            return -1;
-        read();
-        return m_process.exitStatus() == QProcess::NormalExit ? m_process.exitCode() : -1;
-    }
-    QString output() const { return m_out + m_err; }
-    QString err() const { return m_err; }
-
-private:
-    void read() {
-        m_out += QString::fromUtf8(m_process.readAllStandardOutput());
-        m_err += QString::fromUtf8(m_process.readAllStandardError());
-    }
-    bool waitFor(QString* stream, const QString& text, int ms) {
-        QElapsedTimer clock;
-        clock.start();
-        for (;;) {
-            read();
-            if (stream->contains(text))
-                return true;
-            if (m_process.state() == QProcess::NotRunning || clock.elapsed() > ms)
-                return false;
-            m_process.waitForReadyRead(50);
-        }
-    }
-    QProcess m_process;
-    QString m_out, m_err;
-};
-
-QString readText(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-}
-
-// Saves the way editors do: a new file renamed over the old one.
-bool saveText(const QString& path, const QString& text) {
-    QSaveFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(text.toUtf8()) >= 0 && f.commit();
-}
-
-// text with line inserted before the closing brace of its root object; *lineNo
-// gets the line's number.
-QString withLine(const QString& text, const QString& line, int* lineNo = nullptr) {
-    const int brace = text.lastIndexOf('}');
-    QString head = text.left(brace);
-    if (!head.endsWith('\n'))
-        head += '\n';
-    if (lineNo != nullptr)
-        *lineNo = head.count('\n') + 1;
-    return head + line + '\n' + text.mid(brace);
-}
-
-const char kMarker[] = "    Rectangle { width: 200; height: 100; color: \"#ff00ff\"; z: 100 }";
-
-// Pixels of the marker's colour in the display part of a window screenshot.
-int markerPixels(const QString& path) {
-    const QImage image(path);
-    int n = 0;
-    for (int y = 0; y < qMin(480, image.height()); ++y)
-        for (int x = 0; x < qMin(800, image.width()); ++x)
-            n += image.pixel(x, y) == qRgb(0xff, 0x00, 0xff);
-    return n;
-}
-
 } // namespace
 
 class tst_HostRun : public QObject {
@@ -228,13 +41,6 @@ private slots:
     void refusedStart();
     void parkingLastEvent();
     void burst();
-    void qmlExport();
-    void qmlReload();
-    void qmlReloadError();
-    void cutQmlCache();
-    void qmlReloadEdits_data();
-    void qmlReloadEdits();
-    void qmlDebugger();
     void cutOutput_data();
     void cutOutput();
     void fifoScenario();
@@ -439,6 +245,12 @@ void tst_HostRun::refusedStart_data() {
     QTest::newRow("screenshot folder under a file")
         << QStringList{"--screenshot-dir", "/dev/null/shots"} << 73
         << "hmi-host: cannot create the screenshot folder /dev/null/shots";
+    QTest::newRow("recording over the scenario")
+        << QStringList{"--scenario", "GOOD", "--record", "GOOD"} << 64
+        << "hmi-host: --record and --scenario name the same file ";
+    QTest::newRow("two outputs on one file")
+        << QStringList{"--dump-state", "TMP/out", "--junit", "TMP/./out"} << 64
+        << "hmi-host: --junit and --dump-state name the same file ";
     QTest::newRow("scenario is a folder")
         << QStringList{"--scenario", QDir::tempPath()} << 65
         << "hmi-host: cannot read scenario " + QDir::tempPath() + ": it is a folder";
@@ -454,8 +266,13 @@ void tst_HostRun::refusedStart() {
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write("0 reverse on\n1 fly away\n");
     f.close();
+    const QString good = dir.filePath("good.scn");
+    QFile g(good);
+    QVERIFY(g.open(QIODevice::WriteOnly) && g.write("0.1 end\n") > 0);
+    g.close();
     args.replaceInStrings(QRegularExpression("^BAD$"), bad);
-    args.replaceInStrings(QRegularExpression("^TMP$"), dir.path());
+    args.replaceInStrings(QRegularExpression("^GOOD$"), good);
+    args.replaceInStrings(QRegularExpression("^TMP"), dir.path());
     const Run r = runHost(QStringList{"--offscreen"} + args);
     QCOMPARE(r.exitCode, exitCode);
     // One clear line and nothing else.
@@ -554,220 +371,6 @@ void tst_HostRun::burst() {
     const QJsonObject c = burst.state.value("controller").toObject();
     QCOMPARE(c.value("iPDCZoneRLMStatus").toInt(), 2);
     QCOMPARE(c.value("iPDCZoneCStatus").toInt(), 13);
-}
-
-void tst_HostRun::qmlExport() {
-    QTemporaryDir dir;
-    const QString screens = dir.filePath("screens");
-    Run r = runHost({"--export-qml", screens});
-    QVERIFY2(r.exitCode == 0, qPrintable(r.errLines.join('\n')));
-    QVERIFY2(r.out.contains("run hmi-host --qml " + screens), qPrintable(r.out));
-    const QStringList files = QDir(screens).entryList(QDir::Files);
-    for (const char* f : {"Display.qml", "qmldir", "Theme.qml", "ClimateScreen.qml", "PdcView.qml"})
-        QVERIFY2(files.contains(f), qPrintable(files.join(' ')));
-    // The host's own window and vehicle panel are not screens.
-    for (const char* f : {"main.qml", "VehiclePanel.qml", "SignalLog.qml"})
-        QVERIFY2(!files.contains(f), qPrintable(files.join(' ')));
-    QCOMPARE(readText(screens + "/Display.qml").isEmpty(), false);
-
-    // A second export would overwrite the first one's work: refused in one line.
-    r = runHost({"--export-qml", screens});
-    QCOMPARE(r.exitCode, 73);
-    QVERIFY2(r.errLines.size() == 1 && r.errLines[0].contains("exists already"),
-             qPrintable(r.errLines.join('\n')));
-
-    // Under a file-size limit the export stops at the first file it cannot
-    // write whole: one line, and every file it leaves is whole.
-    const QString cut = dir.filePath("cut");
-    r = runHost({"--export-qml", cut}, QString(), 4096);
-    QCOMPARE(r.exitCode, 73);
-    QVERIFY2(r.errLines.size() == 1 && r.errLines[0].endsWith(": File too large"),
-             qPrintable(r.errLines.join('\n')));
-    const QStringList left = QDir(cut).entryList(QDir::Files);
-    QVERIFY(left.size() < files.size());
-    for (const QString& f : left)
-        QCOMPARE(readText(cut + '/' + f), readText(screens + '/' + f));
-}
-
-void tst_HostRun::qmlReload() {
-    QTemporaryDir dir;
-    const QString screens = dir.filePath("screens");
-    QCOMPARE(runHost({"--export-qml", screens}).exitCode, 0);
-    const QString entry = screens + "/Display.qml";
-    const QString original = readText(entry);
-    QFile scn(dir.filePath("reload.scn"));
-    QVERIFY(scn.open(QIODevice::WriteOnly));
-    // The edit comes between the two screenshots; reverse then shows that the
-    // new screens follow the plug-in and that the panel still drives the vehicle.
-    scn.write("0.2 screenshot before\n+4 tap panel.reverse.on\n+1 screenshot after\n+0.2 end\n");
-    scn.close();
-    const QString dump = dir.filePath("state.json");
-    LiveHost host({"--offscreen", "--qml", screens, "--scenario", scn.fileName(),
-                   "--screenshot-dir", dir.filePath("shots"), "--dump-state", dump});
-    QVERIFY2(host.waitForOut("screens loaded " + entry), qPrintable(host.output()));
-    QVERIFY2(host.waitForOut("before.png"), qPrintable(host.output()));
-    QVERIFY(saveText(entry, withLine(original, kMarker)));
-    QVERIFY2(host.waitForOut("screens reloaded " + entry), qPrintable(host.output()));
-    // An editor's swap and backup files are no reason to reload.
-    QVERIFY(saveText(screens + "/.Display.qml.swp", "swap"));
-    QVERIFY(saveText(screens + "/Display.qml~", original));
-    QCOMPARE(host.finish(), 0);
-
-    QCOMPARE(markerPixels(dir.filePath("shots/before.png")), 0);
-    QVERIFY(markerPixels(dir.filePath("shots/after.png")) > 10000);
-    const QJsonObject state = QJsonDocument::fromJson(readText(dump).toUtf8()).object();
-    const QJsonObject s = state.value("screens").toObject();
-    QCOMPARE(s.value("loads").toInt(), 2);
-    QCOMPARE(s.value("failures").toInt(), 0);
-    QCOMPARE(state.value("hmi").toObject().value("screen").toString(), QStringLiteral("camera"));
-    QCOMPARE(state.value("vehicle").toObject().value("reverse").toBool(), true);
-    QCOMPARE(state.value("controller").toObject().value("iCVBSStatus").toInt(), 1);
-    // Nothing complained on the way: no QML warnings from the screens that went.
-    QVERIFY2(!host.err().contains("qml"), qPrintable(host.err()));
-}
-
-void tst_HostRun::cutQmlCache() {
-    QTemporaryDir dir;
-    QFile scn(dir.filePath("short.scn"));
-    QVERIFY(scn.open(QIODevice::WriteOnly) && scn.write("0.3 end\n") > 0);
-    scn.close();
-    auto run = [&](const QByteArray& cache) {
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("XDG_CACHE_HOME", dir.filePath("cache"));
-        env.remove("QML_DISABLE_DISK_CACHE");
-        if (!cache.isEmpty())
-            env.insert("QML_DISABLE_DISK_CACHE", cache);
-        p.setProcessEnvironment(env);
-        p.start(QStringLiteral(HMI_HOST), {"--offscreen", "--scenario", scn.fileName()});
-        if (!p.waitForFinished(60000))
-            p.kill();
-        return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    };
-    // A run that asks for the cache fills it; a full disk would cut its files.
-    QCOMPARE(run("0"), 0);
-    int cut = 0;
-    QDirIterator it(dir.filePath("cache"), {"*.qmlc"}, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        QFile f(it.next());
-        QVERIFY(f.resize(qMin<qint64>(f.size() / 2, 2000)));
-        ++cut;
-    }
-    QVERIFY(cut > 0);
-    // The host's own runs never read it.
-    QCOMPARE(run(QByteArray()), 0);
-}
-
-void tst_HostRun::qmlReloadEdits_data() {
-    QTest::addColumn<QString>("folder"); // below the test's folder
-    QTest::newRow("plain") << "screens";
-    QTest::newRow("hidden folder in the path") << ".config/screens";
-    QTest::newRow("dot-dot in the path") << "x/../screens";
-}
-
-void tst_HostRun::qmlReloadEdits() {
-    QFETCH(QString, folder);
-    QTemporaryDir dir;
-    const QString screens = dir.filePath(folder);
-    QVERIFY(QDir().mkpath(dir.filePath("x")));
-    QCOMPARE(runHost({"--export-qml", screens}).exitCode, 0);
-    const QString entry = screens + "/Display.qml";
-    const QString original = readText(entry);
-    QFile scn(dir.filePath("long.scn"));
-    QVERIFY(scn.open(QIODevice::WriteOnly) && scn.write("60 end\n") > 0);
-    scn.close();
-    LiveHost host({"--offscreen", "--qml", screens, "--scenario", scn.fileName()});
-    QVERIFY2(host.waitForOut("screens loaded "), qPrintable(host.output()));
-    // An editor's swap and backup files, the first thing after the start: no reload.
-    QVERIFY(saveText(screens + "/.Display.qml.swp", "swap"));
-    QVERIFY(saveText(screens + "/Display.qml~", original));
-    QVERIFY(saveText(screens + "/#Display.qml#", original));
-    QTest::qWait(1000);
-    // Saved by a rename, then edited in place: each reloads.
-    QVERIFY(saveText(entry, withLine(original, kMarker)));
-    QVERIFY2(host.waitForOutCount("screens reloaded ", 1), qPrintable(host.output()));
-    auto inPlace = [&](const QString& text) {
-        QFile f(entry);
-        return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(text.toUtf8()) >= 0 &&
-               f.flush();
-    };
-    QVERIFY(inPlace(original));
-    QVERIFY2(host.waitForOutCount("screens reloaded ", 2), qPrintable(host.output()));
-    // A compile error is reported.
-    QVERIFY(inPlace(withLine(original, "    Rectangle { colour: \"red\" }")));
-    QVERIFY2(host.waitForErr("Cannot assign to non-existent property \"colour\""),
-             qPrintable(host.output()));
-    QVERIFY(host.waitForErr("hmi-host: the screens did not load; the previous ones stay"));
-    QCOMPARE(host.output().count("screens reloaded "), 2);
-}
-
-void tst_HostRun::qmlReloadError() {
-    QTemporaryDir dir;
-    const QString screens = dir.filePath("screens");
-    QCOMPARE(runHost({"--export-qml", screens}).exitCode, 0);
-    const QString entry = screens + "/Display.qml";
-    const QString original = readText(entry);
-    QFile scn(dir.filePath("error.scn"));
-    QVERIFY(scn.open(QIODevice::WriteOnly));
-    // Reverse comes while the file is broken: the previous screens take it.
-    scn.write("0.2 screenshot before\n+3 tap panel.reverse.on\n+0.5 screenshot broken\n"
-              "+4 screenshot after\n+0.2 end\n");
-    scn.close();
-    const QString dump = dir.filePath("state.json");
-    LiveHost host({"--offscreen", "--qml", screens, "--scenario", scn.fileName(),
-                   "--screenshot-dir", dir.filePath("shots"), "--dump-state", dump});
-    QVERIFY2(host.waitForOut("before.png"), qPrintable(host.output()));
-
-    int line = 0;
-    QVERIFY(saveText(entry, withLine(original, "    Rectangle { colour: \"red\" }", &line)));
-    const QString error = QStringLiteral("hmi-host: %1:%2:17: Cannot assign to non-existent "
-                                         "property \"colour\"")
-                              .arg(entry)
-                              .arg(line);
-    QVERIFY2(host.waitForErr(error), qPrintable(host.output()));
-    QVERIFY(host.waitForErr("hmi-host: the screens did not load; the previous ones stay"));
-    QVERIFY2(host.waitForOut("broken.png"), qPrintable(host.output()));
-    QVERIFY(saveText(entry, withLine(original, kMarker)));
-    QVERIFY2(host.waitForOut("screens reloaded " + entry), qPrintable(host.output()));
-    QCOMPARE(host.finish(), 0);
-
-    QCOMPARE(markerPixels(dir.filePath("shots/broken.png")), 0);
-    QVERIFY(markerPixels(dir.filePath("shots/after.png")) > 10000);
-    const QJsonObject state = QJsonDocument::fromJson(readText(dump).toUtf8()).object();
-    const QJsonObject s = state.value("screens").toObject();
-    QCOMPARE(s.value("loads").toInt(), 2);
-    QCOMPARE(s.value("failures").toInt(), 1);
-    QCOMPARE(s.value("errors").toArray().size(), 0);
-    // The previous screens brought up the camera for reverse; the new ones stay on it.
-    QCOMPARE(state.value("hmi").toObject().value("screen").toString(), QStringLiteral("camera"));
-}
-
-void tst_HostRun::qmlDebugger() {
-    // A free port of the loopback interface for Qt's QML debug service.
-    QTcpServer probe;
-    QVERIFY(probe.listen(QHostAddress::LocalHost));
-    const quint16 port = probe.serverPort();
-    probe.close();
-    QTemporaryDir dir;
-    QFile scn(dir.filePath("wait.scn"));
-    QVERIFY(scn.open(QIODevice::WriteOnly));
-    scn.write("3 end\n");
-    scn.close();
-    LiveHost host({"--offscreen", "--scenario", scn.fileName(),
-                   QStringLiteral("-qmljsdebugger=port:%1,host:127.0.0.1").arg(port)});
-    // The service opens its port when the host creates its QML engine; a
-    // connection shows that it listens.
-    QTcpSocket client;
-    QElapsedTimer clock;
-    clock.start();
-    do {
-        client.abort();
-        client.connectToHost(QHostAddress::LocalHost, port);
-    } while (!client.waitForConnected(200) && clock.elapsed() < 20000 &&
-             !host.waitForOut("scenario ", 100));
-    QVERIFY2(client.state() == QAbstractSocket::ConnectedState, qPrintable(host.output()));
-    client.disconnectFromHost();
-    QCOMPARE(host.finish(), 0);
 }
 
 void tst_HostRun::cutOutput_data() {

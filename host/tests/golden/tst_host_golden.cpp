@@ -5,6 +5,7 @@
 // the goldens instead: cmake --build build --target update-goldens.
 
 #include <QDir>
+#include <QDirIterator>
 #include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
@@ -23,6 +24,11 @@ class tst_HostGolden : public QObject {
 private slots:
     void screens_data();
     void screens();
+    void formattedScreens_data();
+    void formattedScreens();
+
+private:
+    void play(const QString& scenario, const QStringList& arguments, bool update);
 };
 
 void tst_HostGolden::screens_data() {
@@ -33,15 +39,60 @@ void tst_HostGolden::screens_data() {
 
 void tst_HostGolden::screens() {
     QFETCH(QString, scenario);
-    const bool update = qEnvironmentVariableIntValue("AC_UPDATE_GOLDENS") == 1;
+    play(scenario, {}, qEnvironmentVariableIntValue("AC_UPDATE_GOLDENS") == 1);
+}
+
+// The built-in screens exported and run through qmlformat must draw the same:
+// a formatter that changes what a screen means (a function moved out of the
+// scope it reads) must not find one to break.
+void tst_HostGolden::formattedScreens_data() {
+    screens_data();
+}
+
+void tst_HostGolden::formattedScreens() {
+#ifndef QMLFORMAT
+    QSKIP("built without qmlformat");
+#else
+    QFETCH(QString, scenario);
+    QTemporaryDir dir;
+    const QString screens = dir.filePath(QStringLiteral("screens"));
+    QProcess exporter;
+    exporter.start(QStringLiteral(HMI_HOST), {"--export-qml", screens});
+    QVERIFY(exporter.waitForFinished(60000));
+    QVERIFY2(exporter.exitStatus() == QProcess::NormalExit && exporter.exitCode() == 0,
+             exporter.readAllStandardError().constData());
+    QDirIterator files(screens, {QStringLiteral("*.qml")}, QDir::Files,
+                       QDirIterator::Subdirectories);
+    int formatted = 0;
+    while (files.hasNext()) {
+        const QString file = files.next();
+        QProcess format;
+        format.start(QStringLiteral(QMLFORMAT), {"-i", file});
+        QVERIFY(format.waitForFinished(60000));
+        QVERIFY2(format.exitStatus() == QProcess::NormalExit && format.exitCode() == 0,
+                 qPrintable(file + ": " + format.readAllStandardError()));
+        ++formatted;
+    }
+    QVERIFY2(formatted > 0, "the export wrote no QML file");
+    play(scenario, {"--qml", screens}, false);
+#endif
+}
+
+// Plays scenario in hmi-host with more arguments and compares (or, with
+// update, writes) the display part of every screenshot with its golden image.
+void tst_HostGolden::play(const QString& scenario, const QStringList& arguments, bool update) {
     QTemporaryDir dir;
     QProcess p;
-    p.start(QStringLiteral(HMI_HOST),
-            {"--offscreen", "--scenario", QStringLiteral(SCENARIOS "/%1.scn").arg(scenario),
-             "--screenshot-dir", dir.path()});
+    p.start(QStringLiteral(HMI_HOST), QStringList{"--offscreen", "--scenario",
+                                                  QStringLiteral(SCENARIOS "/%1.scn").arg(scenario),
+                                                  "--screenshot-dir", dir.path()} +
+                                          arguments);
     QVERIFY(p.waitForFinished(60000));
-    QVERIFY2(p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0,
-             p.readAllStandardError().constData());
+    const QByteArray errors = p.readAllStandardError();
+    QVERIFY2(p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0, errors.constData());
+    // A screen that fails at run time (a ReferenceError in a handler) draws
+    // less, which a tolerant comparison might not see.
+    QVERIFY2(!errors.contains("Error:"), errors.constData());
     QStringList shots;
     const QRegularExpression line(QStringLiteral("^screenshot (.+)\\.png$"));
     for (const QString& l : QString::fromUtf8(p.readAllStandardOutput()).split('\n')) {

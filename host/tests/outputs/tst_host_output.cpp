@@ -1,10 +1,15 @@
 // The session's files, whole or not at all: a commit that fails is reported,
 // and a target the host cannot write is named plainly.
 
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include "outputs/output.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 class tst_HostOutput : public QObject {
     Q_OBJECT
@@ -13,6 +18,8 @@ private slots:
     void commit();
     void refused_data();
     void refused();
+    void plantedLink_data();
+    void plantedLink();
 };
 
 void tst_HostOutput::commit_data() {
@@ -66,6 +73,47 @@ void tst_HostOutput::refused() {
     got.clear();
     QVERIFY(host::openOutput(path, &got) == nullptr);
     QCOMPARE(got, why);
+}
+
+void tst_HostOutput::plantedLink_data() {
+    QTest::addColumn<bool>("othersLink");   // the link belongs to another user
+    QTest::addColumn<int>("folderMode");    // of the folder the link is in
+    QTest::addColumn<bool>("othersFolder"); // that folder is the link owner's
+    QTest::addColumn<bool>("followed");
+    QTest::newRow("another's link in a shared sticky folder") << true << 01777 << false << false;
+    QTest::newRow("own link in a shared sticky folder") << false << 01777 << false << true;
+    QTest::newRow("another's link in a private folder") << true << 0755 << false << true;
+    QTest::newRow("another's link in a shared folder without the sticky bit")
+        << true << 0777 << false << true;
+    QTest::newRow("the folder owner's link in their sticky folder")
+        << true << 01777 << true << true;
+}
+
+void tst_HostOutput::plantedLink() {
+    QFETCH(bool, othersLink);
+    QFETCH(int, folderMode);
+    QFETCH(bool, othersFolder);
+    QFETCH(bool, followed);
+    if ((othersLink || othersFolder) && ::geteuid() != 0)
+        QSKIP("giving a link to another user takes root");
+    const uid_t other = 65534; // nobody
+    QTemporaryDir dir;
+    const QString shared = dir.filePath("shared");
+    const QString victim = dir.filePath("victim");
+    const QString link = shared + "/state.json";
+    QVERIFY(QDir().mkdir(shared) && ::chmod(QFile::encodeName(shared), folderMode) == 0);
+    QVERIFY(!othersFolder || ::chown(QFile::encodeName(shared), other, other) == 0);
+    QString why;
+    QVERIFY(host::saveWhole(victim, "theirs", &why));
+    QVERIFY(QFile::link(victim, link));
+    QVERIFY(!othersLink || ::lchown(QFile::encodeName(link), other, other) == 0);
+
+    QCOMPARE(host::saveWhole(link, "ours", &why), followed);
+    QFile f(victim);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), QByteArray(followed ? "ours" : "theirs"));
+    if (!followed)
+        QCOMPARE(why, QStringLiteral("it is a symbolic link of another user's in a shared folder"));
 }
 
 QTEST_APPLESS_MAIN(tst_HostOutput)

@@ -1,5 +1,6 @@
 import QtQuick 2.15
 import QtTest 1.15
+import AcCtrl.Testing 1.0
 import "../../qml"
 
 // A tap on the climate header opens the page of its zone, through the

@@ -1,5 +1,6 @@
 import QtQuick 2.15
 import QtTest 1.15
+import AcCtrl.Testing 1.0
 import "../../qml"
 
 // A step on a temperature page shows the new value at once, sends it in the
@@ -52,12 +53,12 @@ Item {
             var page = named(screen, "climate." + side + "TempPage")
             tryCompare(page, "visible", true, 1000)
 
-            vehicle.clearRecords()
+            clearRecords()
             mouseClick(named(page, side + "TempPage." + data.button))
             // Shown at once, before the unit has answered.
             compare(page.temp, data.sent, "the page shows the new value")
 
-            var frames = vehicle.sent(1882)
+            var frames = sent(1882)
             compare(frames.length, 1, "one climate command")
             var want = fill.slice()
             want[at] = data.sent

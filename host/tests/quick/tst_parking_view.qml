@@ -1,5 +1,6 @@
 import QtQuick 2.15
 import QtTest 1.15
+import AcCtrl.Testing 1.0
 import "../../qml"
 
 // The parking view draws each corner's zone from its code: a code stands for a
@@ -20,11 +21,11 @@ Item {
                                         orange: Theme.orange, red: Theme.bad })
 
         // The band colours present in each quarter of item, as {A: [...], ...}.
-        function coloursByQuarter(item) {
+        function bandsByQuarter(item) {
             var names = {}
             for (var b in bands)
                 names[b] = String(bands[b])
-            var counts = pixels.coloursByQuarter(item, names)
+            var counts = coloursByQuarter(item, names)
             var quarterOf = { A: "topLeft", B: "topRight", C: "bottomLeft", D: "bottomRight" }
             var out = {}
             for (var q in quarterOf) {
@@ -39,7 +40,7 @@ Item {
         }
         // want: the colours of each lit zone, {A: ["red"]}; the other zones show none.
         function expectColours(item, want) {
-            var found = coloursByQuarter(item)
+            var found = bandsByQuarter(item)
             for (var q in found) {
                 var colours = want[q] === undefined ? [] : want[q].slice().sort()
                 compare(found[q].sort().join(" "), colours.join(" "), "zone " + q)

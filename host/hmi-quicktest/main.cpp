@@ -1,0 +1,146 @@
+// hmi-quicktest: runs Qt Quick Test files against the real plug-in and the
+// simulated vehicle. Like hmi-host it loads libacCtrl.so by path, starts it with
+// the engine's root context under the name `acCtrl` and puts the simulated
+// vehicle behind it; the tests get `vehicle` and `pixels` too, and import the
+// helpers as `import AcCtrl.Testing 1.0`.
+//
+//   hmi-quicktest [--plugin PATH] [--screens DIR] [Qt Quick Test options]
+//
+// --plugin    the plug-in (default: where hmi-host finds it)
+// --screens   the folder of screens that ScreenTestCase.createScreen() loads
+//             from (default: the folder of -input)
+// Everything else goes to Qt Quick Test: -input FILE|DIR, -functions, -o, ...
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QLoggingCategory>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQuickWindow>
+#include <QUrl>
+#include <QtQuickTest>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "app/plugin_loader.h"
+#include "testing.h"
+#include "vehicle.h"
+
+namespace {
+
+[[noreturn]] void fail(const QString& message) {
+    std::fprintf(stderr, "hmi-quicktest: %s\n", message.toUtf8().constData());
+    std::exit(2);
+}
+
+QString besideRunner(const QString& path) {
+    return QDir(host::executableDir()).absoluteFilePath(path);
+}
+
+class Setup : public QObject {
+    Q_OBJECT
+public:
+    Setup(QString plugin, QString screens)
+        : m_pluginPath(std::move(plugin)), m_screens(std::move(screens)) {}
+
+public slots:
+    void applicationAvailable() {
+        // Offscreen there is no OpenGL: the software scene graph, as hmi-host
+        // uses there, unless the caller chose one.
+        if (QGuiApplication::platformName() == QLatin1String("offscreen") &&
+            qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND"))
+            QQuickWindow::setSceneGraphBackend(QSGRendererInterface::Software);
+        sim::setDebugCapture(false);
+        sim::setResponder(&m_vehicle);
+        // The runner finds the plug-in where hmi-host does, and its module in
+        // share/acctrl/qml beside bin/, installed and in the build tree alike.
+        if (m_pluginPath.isEmpty())
+            m_pluginPath =
+                host::installedPluginPath(host::executableDir(), QStringLiteral(AC_INSTALL_BINDIR),
+                                          QStringLiteral(AC_INSTALL_PLUGINDIR));
+        QString error;
+        if (!m_plugin.load(m_pluginPath, &error))
+            fail(error);
+    }
+
+    void qmlEngineAvailable(QQmlEngine* engine) {
+        engine->addImportPath(besideRunner(QStringLiteral(AC_QML_MODULES)));
+        QQmlContext* context = engine->rootContext();
+        context->setContextProperty(QStringLiteral("vehicle"), &m_testVehicle);
+        context->setContextProperty(QStringLiteral("pixels"), &m_pixels);
+        context->setContextProperty(QStringLiteral("screensFolder"), screensUrl());
+        // The plug-in starts once per process, as in the car; every later engine
+        // (one per test file) is handed the same controller.
+        if (m_controller == nullptr) {
+            QString error;
+            if (!m_plugin.start(context, QStringLiteral("acCtrl"), &m_controller, &error))
+                fail(error);
+            m_testVehicle.setStarted();
+        } else {
+            context->setContextProperty(QStringLiteral("acCtrl"), m_controller);
+        }
+    }
+
+    void cleanupTestCase() {
+        // Let the vehicle's last notifications land before the process goes.
+        sim::setResponder(nullptr);
+        sim::waitIdle();
+        sim::stopWorkers();
+    }
+
+private:
+    QString screensUrl() const {
+        if (m_screens.isEmpty())
+            return QString();
+        return QUrl::fromLocalFile(QFileInfo(m_screens).absoluteFilePath()).toString();
+    }
+
+    QString m_pluginPath;
+    QString m_screens;
+    sim::vehicle::Vehicle m_vehicle{sim::Delivery::WorkerThread};
+    host::PluginLoader m_plugin;
+    QObject* m_controller = nullptr;
+    quicktest::TestVehicle m_testVehicle{&m_vehicle};
+    quicktest::Pixels m_pixels;
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // The runner's own options come out before Qt Quick Test reads the rest.
+    QString plugin, screens, input;
+    std::vector<char*> args{argv[0]};
+    for (int i = 1; i < argc; ++i) {
+        const bool hasValue = i + 1 < argc;
+        if (std::strcmp(argv[i], "--plugin") == 0 || std::strcmp(argv[i], "--screens") == 0) {
+            if (!hasValue) {
+                std::fprintf(stderr, "hmi-quicktest: %s needs a value\n", argv[i]);
+                return 2;
+            }
+            (argv[i][2] == 'p' ? plugin : screens) = QString::fromLocal8Bit(argv[i + 1]);
+            ++i;
+            continue;
+        }
+        if (std::strcmp(argv[i], "-input") == 0 && hasValue)
+            input = QString::fromLocal8Bit(argv[i + 1]);
+        args.push_back(argv[i]);
+    }
+    if (screens.isEmpty() && !input.isEmpty()) {
+        const QFileInfo in(input);
+        screens = in.isDir() ? in.filePath() : in.path();
+    }
+    args.push_back(nullptr);
+    // The plug-in's debug stream stays quiet, as in hmi-host without --log;
+    // QT_LOGGING_RULES in the environment still wins.
+    QLoggingCategory::setFilterRules(QStringLiteral("default.debug=false"));
+    Setup setup(plugin, screens);
+    return quick_test_main_with_setup(int(args.size()) - 1, args.data(), "hmi-quicktest", nullptr,
+                                      &setup);
+}
+
+#include "main.moc"
