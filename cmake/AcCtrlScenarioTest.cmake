@@ -20,6 +20,40 @@
 #                failing runs): the test passes only when hmi-host exits 1, the
 #                status of failed expectations. A refused scenario (65), a missing
 #                plug-in (2), any other status or a crash still fails the test.
+#
+# With ACCTRL_COVERAGE_DIR set, every scenario test also writes its interface
+# coverage there (hmi-host --coverage), and the test acctrl_coverage_report,
+# run after all of them, merges it with hmi-cov into coverage.html and
+# coverage.json in that folder.
+
+set(_acctrl_coverage_script ${CMAKE_CURRENT_LIST_DIR}/AcCtrlCoverageReport.cmake)
+
+# The report and the folder's clean start, once per coverage folder.
+function(_acctrl_coverage_tests)
+    get_property(done GLOBAL PROPERTY _acctrl_coverage_tests)
+    if(done)
+        return()
+    endif()
+    set_property(GLOBAL PROPERTY _acctrl_coverage_tests TRUE)
+    if(TARGET hmi-cov)
+        set(cov hmi-cov)
+    elseif(TARGET acCtrl::hmi-cov)
+        set(cov acCtrl::hmi-cov)
+    else()
+        message(FATAL_ERROR "ACCTRL_COVERAGE_DIR: no hmi-cov target")
+    endif()
+    add_test(NAME acctrl_coverage_clean
+             COMMAND ${CMAKE_COMMAND} -DCLEAN=1 -DCOVERAGE_DIR=${ACCTRL_COVERAGE_DIR}
+                     -P ${_acctrl_coverage_script})
+    add_test(NAME acctrl_coverage_report
+             COMMAND ${CMAKE_COMMAND} -DCOVERAGE_DIR=${ACCTRL_COVERAGE_DIR}
+                     -DHMI_COV=$<TARGET_FILE:${cov}> -P ${_acctrl_coverage_script})
+    set_tests_properties(acctrl_coverage_clean PROPERTIES FIXTURES_SETUP acctrl_coverage
+                                                          LABELS scenario)
+    set_tests_properties(acctrl_coverage_report PROPERTIES FIXTURES_CLEANUP acctrl_coverage
+                                                           LABELS scenario)
+endfunction()
+
 
 # Run as a script (cmake -P this file -- HOST ARGS...), it is the verdict of a
 # WILL_FAIL test: it plays the scenario and succeeds only on exit status 1.
@@ -75,6 +109,10 @@ function(acctrl_add_scenario_test name file)
     if(arg_JUNIT)
         list(APPEND command --junit "${arg_JUNIT}")
     endif()
+    if(ACCTRL_COVERAGE_DIR)
+        _acctrl_coverage_tests()
+        list(APPEND command --coverage "${ACCTRL_COVERAGE_DIR}/runs/${name}.json")
+    endif()
     list(APPEND command ${arg_ARGS})
     if(arg_WILL_FAIL)
         # CTest's WILL_FAIL would take any failure; only failed expectations count.
@@ -82,6 +120,9 @@ function(acctrl_add_scenario_test name file)
         set(command ${CMAKE_COMMAND} -P "${verdict}" -- ${command})
     endif()
     add_test(NAME ${name} COMMAND ${command})
+    if(ACCTRL_COVERAGE_DIR)
+        set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED acctrl_coverage)
+    endif()
 
     if(NOT arg_TIMEOUT)
         set(arg_TIMEOUT 120)

@@ -60,7 +60,8 @@ void tst_Docs::loadOptions() {
 #ifdef AC_HMI_HOST
     if (!m_tree.options.isEmpty())
         return;
-    const QMap<QString, QString> programs = {{"hmi-host", AC_HMI_HOST}, {"hmi-ctl", AC_HMI_CTL}};
+    const QMap<QString, QString> programs = {
+        {"hmi-host", AC_HMI_HOST}, {"hmi-ctl", AC_HMI_CTL}, {"hmi-cov", AC_HMI_COV}};
     for (auto it = programs.begin(); it != programs.end(); ++it) {
         QProcess p;
         p.start(it.value(), {"--help"});
@@ -100,6 +101,8 @@ void tst_Docs::optionsDocumented_data() {
     QTest::newRow("hmi-host") << "hmi-host"
                               << "docs/hmi-host.md";
     QTest::newRow("hmi-ctl") << "hmi-ctl"
+                             << "docs/scenarios.md";
+    QTest::newRow("hmi-cov") << "hmi-cov"
                              << "docs/scenarios.md";
 }
 

@@ -9,8 +9,8 @@
 
 #include "ACCtrl.h"
 #include "coverage.h"
-#include "plugin_universe.h"
 #include "interface_recorder.h"
+#include "plugin_universe.h"
 
 using namespace coverage;
 
@@ -29,6 +29,7 @@ private slots:
     void recorderSortsWhatItSees();
     void screensNameProperties_data();
     void screensNameProperties();
+    void everySlotIsCalled();
     void toolMergesRuns();
     void toolRefusesBadFile();
 };
@@ -201,6 +202,24 @@ QString writeRun(const QTemporaryDir& dir, const QString& name, const Coverage& 
     return path;
 }
 } // namespace
+
+void tst_Coverage::everySlotIsCalled() {
+    // The scenario that calls every slot names each of the controller's slots.
+    QFile f(EVERY_SLOT_SCENARIO);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QRegularExpression call(QStringLiteral("^\\S+\\s+call\\s+(\\w+)"),
+                                  QRegularExpression::MultilineOption);
+    QSet<QString> called;
+    for (auto it = call.globalMatch(QString::fromUtf8(f.readAll())); it.hasNext();)
+        called.insert(it.next().captured(1));
+    const QStringList slotNames = pluginUniverse().items.value(kSlotsCalled);
+    QVERIFY(!slotNames.isEmpty());
+    QStringList missing;
+    for (const QString& name : slotNames)
+        if (!called.contains(name))
+            missing << name;
+    QVERIFY2(missing.isEmpty(), qPrintable(missing.join(' ')));
+}
 
 void tst_Coverage::toolMergesRuns() {
     QTemporaryDir dir;

@@ -3,6 +3,7 @@
 // vehicle from a panel beside the screens or from a scenario file.
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QGuiApplication>
 #include <QLoggingCategory>
@@ -12,7 +13,9 @@
 #include <QQuickWindow>
 #include <QSGRendererInterface>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <unistd.h>
 #include <vector>
 
@@ -23,7 +26,24 @@
 #include "outputs/error_line.h"
 #include "screens/screen_loader.h"
 #include "session/session.h"
+#include "session/startup_signals.h"
 #include "transport/control.h"
+
+namespace {
+
+// The QML files of a screens folder (the built-in ones are in the resources).
+QStringList qmlTexts(const QString& dir) {
+    QStringList out;
+    QDirIterator it(dir, {QStringLiteral("*.qml")}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        QFile f(it.next());
+        if (f.open(QIODevice::ReadOnly))
+            out << QString::fromUtf8(f.readAll());
+    }
+    return out;
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
     host::installSignalHandlers();
@@ -145,11 +165,16 @@ int main(int argc, char** argv) {
 
     // The controller must be in the context before any screen binds to it.
     QObject* controller = nullptr;
-    if (!plugin.start(engine.rootContext(), QStringLiteral("acCtrl"), &controller, &error)) {
-        host::errorLine(error);
-        return 3;
+    QVector<host::CapturedSignal> startup;
+    {
+        host::StartupSignals capture;
+        if (!plugin.start(engine.rootContext(), QStringLiteral("acCtrl"), &controller, &error)) {
+            host::errorLine(error);
+            return 3;
+        }
+        startup = capture.take(controller);
     }
-    if (!session.started(controller, &error)) {
+    if (!session.started(controller, startup, &error)) {
         host::errorLine(error);
         return 65;
     }
@@ -179,10 +204,22 @@ int main(int argc, char** argv) {
                          Qt::QueuedConnection);
     QObject::connect(&session, &host::Session::quitRequested, &app, &QCoreApplication::quit,
                      Qt::QueuedConnection);
+    session.screensLoaded(
+        qmlTexts(options.qmlDir.isEmpty() ? QStringLiteral(":/qml") : options.qmlDir));
     session.play();
     app.exec();
     control.endPending();
     int code = session.finish();
+    // A stdout that was closed (a reader gone, `| head -1`) or cut by a limit
+    // is an output that could not be written, like any other.
+    const bool flushed = std::fflush(stdout) == 0;
+    if (!flushed || std::ferror(stdout) != 0) {
+        host::errorLine(QStringLiteral("cannot write the standard output: %1")
+                            .arg(flushed ? QStringLiteral("a write to it failed")
+                                         : QString::fromLocal8Bit(std::strerror(errno))));
+        if (code == 0)
+            code = host::kExitWriteFailed;
+    }
     // After SIGINT or SIGTERM: 0 once everything is written, 128 + the signal
     // when the recording, report or dump could not be.
     if (signalWatcher.caught() != 0 && code != 0 && !session.hasFailed())

@@ -46,6 +46,10 @@ struct Declared {
     QCommandLineOption dumpState{"dump-state", "Writes the final state as JSON at the end.",
                                  "FILE"};
     QCommandLineOption junit{"junit", "Writes the expectations' results as JUnit XML.", "FILE"};
+    QCommandLineOption coverage{"coverage",
+                                "Writes which parts of the controller's interface and which "
+                                "opcodes this run touched as JSON (for hmi-cov).",
+                                "FILE"};
     QCommandLineOption failFast{"fail-fast", "Ends the run at the first failed expectation."};
     QCommandLineOption control{"control",
                                "Takes commands on the local socket PATH (a bare name lives in "
@@ -145,8 +149,8 @@ ParseResult parseOptions(const QStringList& arguments, Options* out, QString* me
     // Qt's options are single-dash words (-platform offscreen).
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     parser.addOptions({d.help, d.version, d.plugin, d.scenario, d.record, d.trace, d.traceFormat,
-                       d.offscreen, d.screenshotDir, d.dumpState, d.junit, d.failFast, d.control,
-                       d.failAttach, d.exitAtEnd, d.log, d.qml, d.exportQml});
+                       d.offscreen, d.screenshotDir, d.dumpState, d.junit, d.coverage, d.failFast,
+                       d.control, d.failAttach, d.exitAtEnd, d.log, d.qml, d.exportQml});
     for (const char* name : kQtValueOptions) {
         QCommandLineOption o(QString::fromLatin1(name), QStringLiteral("Qt's option."),
                              QStringLiteral("VALUE"));
@@ -200,6 +204,7 @@ ParseResult parseOptions(const QStringList& arguments, Options* out, QString* me
     o.screenshotDir = parser.value(d.screenshotDir);
     o.dumpState = parser.value(d.dumpState);
     o.junit = parser.value(d.junit);
+    o.coverage = parser.value(d.coverage);
     o.trace = parser.isSet(d.trace);
     o.offscreen = parser.isSet(d.offscreen);
     o.exitAtEnd = parser.isSet(d.exitAtEnd);

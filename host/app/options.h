@@ -21,7 +21,8 @@ struct Options {
     QString screenshotDir;
     QString dumpState;
     QString junit;
-    QString control; // control socket path; "" without live control
+    QString coverage; // interface coverage of the run, "" for none
+    QString control;  // control socket path; "" without live control
     QStringList failAttach;
     QString qmlDir;    // screens from this folder instead of the built-in ones
     QString exportQml; // copy the built-in screens into this folder and exit

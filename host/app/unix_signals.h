@@ -1,12 +1,20 @@
 #ifndef HOST_UNIX_SIGNALS_H
 #define HOST_UNIX_SIGNALS_H
 
-// SIGINT and SIGTERM end the host the ordinary way, through the event loop,
-// so that the recording and the state dump are written. The handler only
-// writes the signal's number into a socket pair that the loop watches.
+// SIGINT, SIGTERM and SIGHUP (a closed terminal) end the host the ordinary
+// way, through the event loop, so that the recording and the state dump are
+// written. The handler only writes the signal's number into a socket pair that
+// the loop watches. SIGPIPE and SIGXFSZ are ignored: a closed stdout or a
+// file-size limit makes a write fail, which the host reports like any other.
+//
+// A fatal signal (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT) prints one line
+// with async-signal-safe calls only, naming the signal, the scenario line
+// being played and where the recording so far lies, and is then raised again
+// so that the core dump and the exit status are what they would have been.
 
 #include <QObject>
 #include <QSocketNotifier>
+#include <QString>
 
 #include <memory>
 
@@ -14,6 +22,11 @@ namespace host {
 
 // Installs the handlers; call before anything that may take long.
 void installSignalHandlers();
+
+// What the fatal-signal line names; copied into fixed buffers so that the
+// handler reads no Qt object.
+void notePlaying(const QString& file, int line);
+void notePartialRecording(const QString& path);
 
 class SignalWatcher : public QObject {
     Q_OBJECT

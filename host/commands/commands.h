@@ -22,6 +22,10 @@ class Vehicle;
 }
 } // namespace sim
 
+namespace coverage {
+class Recorder;
+}
+
 namespace host {
 
 enum class Pointer { Press, Move, Release, Tap };
@@ -67,7 +71,9 @@ struct Context {
     Stage* stage = nullptr;
     SessionControl* session = nullptr;
     Source* source = nullptr;
-    bool started = false; // the plug-in has been loaded
+    bool started = false;                   // the plug-in has been loaded
+    QObject* controller = nullptr;          // once started
+    coverage::Recorder* coverage = nullptr; // what calls and writes touched, when recorded
 };
 
 struct Ramp;
@@ -85,6 +91,9 @@ struct Command {
     QStringList words;
     bool recorded = false;                       // a recording keeps it as written
     std::function<bool(Context&, QString*)> run; // Vehicle, Boot, Host and Control
+    // "" when the line fits the running controller (names, argument counts
+    // and types), otherwise why not; checked before anything runs.
+    std::function<QString(const QObject& controller)> verify;
     std::shared_ptr<const Expectation> expect;
     std::shared_ptr<const Ramp> ramp;
     qint64 durationMs = 0;

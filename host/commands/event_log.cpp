@@ -49,6 +49,12 @@ void EventLog::addError(const QString& text) {
     trim(m_errors);
 }
 
+void EventLog::addFrame(unsigned opcode) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_frames.append({++m_seq, opcode});
+    trim(m_frames);
+}
+
 quint64 EventLog::now() const {
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_seq;
@@ -70,6 +76,11 @@ QVector<LoggedSignal> EventLog::signalsSince(quint64 seq) const {
 QVector<LoggedError> EventLog::errorsSince(quint64 seq) const {
     std::lock_guard<std::mutex> lock(m_mutex);
     return since(m_errors, seq);
+}
+
+QVector<LoggedFrame> EventLog::framesSince(quint64 seq) const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return since(m_frames, seq);
 }
 
 } // namespace host

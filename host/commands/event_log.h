@@ -2,7 +2,7 @@
 #define HOST_EVENT_LOG_H
 
 // What the plug-in did that expectations look back on: every signal of the
-// controller and every error line, numbered in one sequence so that "since
+// controller, every error line and every command frame, numbered in one sequence so that "since
 // the previous expect" is one number.
 
 #include <QStringList>
@@ -19,6 +19,11 @@ struct LoggedSignal {
     quint64 seq = 0;
     QString name;     // "pdcchange"
     QStringList args; // as text: "1", "true"
+};
+
+struct LoggedFrame {
+    quint64 seq = 0;
+    unsigned opcode = 0; // of a command the plug-in sent
 };
 
 struct LoggedError {
@@ -41,10 +46,12 @@ public:
     bool hasSignal(const QString& name) const;
     // Any thread.
     void addError(const QString& text);
+    void addFrame(unsigned opcode);
 
     quint64 now() const;
     QVector<LoggedSignal> signalsSince(quint64 seq) const;
     QVector<LoggedError> errorsSince(quint64 seq) const;
+    QVector<LoggedFrame> framesSince(quint64 seq) const;
 
     void signalArrived(int kind, void** args) override;
 
@@ -56,6 +63,7 @@ private:
     quint64 m_seq = 0;
     QVector<LoggedSignal> m_signals;
     QVector<LoggedError> m_errors;
+    QVector<LoggedFrame> m_frames;
 };
 
 } // namespace host

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "commands/commands.h"
+#include "commands/meta_call.h"
 
 namespace host {
 
@@ -79,6 +80,43 @@ bool matchesText(const QString& pattern, const QString& text) {
     return re.match(text).hasMatch();
 }
 
+// Takes a trailing "NAME N" (count N, for SECONDS) off words.
+bool takeTrailing(QStringList* words, const char* name, QString* value) {
+    if (words->size() < 2 || (*words)[words->size() - 2].toLower() != QLatin1String(name))
+        return false;
+    *value = words->last();
+    *words = words->mid(0, words->size() - 2);
+    return true;
+}
+
+// The last few of a list, for messages.
+QString lastOf(const QStringList& items, int n) {
+    return QStringList(items.mid(qMax(0, items.size() - n))).join(QStringLiteral(", ")) +
+           (items.size() > n ? QStringLiteral(" (last %1)").arg(n) : QString());
+}
+
+// Where the named signals occur in order in seen (exactly: one after the other).
+bool inOrder(const QVector<LoggedSignal>& seen, const QStringList& names, bool exactly) {
+    if (names.isEmpty())
+        return true;
+    for (int start = 0; start < seen.size(); ++start) {
+        if (seen[start].name != names[0])
+            continue;
+        int next = 1;
+        for (int i = start + 1; i < seen.size() && next < names.size(); ++i) {
+            if (seen[i].name == names[next])
+                ++next;
+            else if (exactly)
+                break;
+        }
+        if (next == names.size())
+            return true;
+        if (!exactly)
+            return false; // the earliest start finds an order if any does
+    }
+    return false;
+}
+
 } // namespace
 
 bool matchesWord(const QString& pattern, const QVariant& value) {
@@ -115,7 +153,52 @@ bool parseExpect(const QStringList& input, Expectation* out, QString* error) {
         return fail(error, QStringLiteral("expect: what? (NAME VALUE, vehicle, frame, signal, "
                                           "screen or error)"));
     e.text = w.join(' ');
+    if (w[0].toLower() == "no") {
+        const QString what = w.value(1).toLower();
+        if (what != "signal" && what != "frame" && what != "error")
+            return fail(error, QStringLiteral("expect no: give signal NAME, frame OPCODE or "
+                                              "error TEXT"));
+        if (e.withinMs != kDefaultWithinMs)
+            return fail(error, QStringLiteral("expect no %1: the window is 'for SECONDS', "
+                                              "not within")
+                                   .arg(what));
+        e.absent = true;
+        e.withinMs = 0;
+        QString window;
+        if (takeTrailing(&w, "for", &window) &&
+            (!parseSeconds(window, &e.withinMs) || e.withinMs > kMaxWithinMs))
+            return fail(error, QStringLiteral("expect no %1: for takes seconds from 0 to %2, "
+                                              "not '%3'")
+                                   .arg(what)
+                                   .arg(kMaxWithinMs / 1000)
+                                   .arg(window));
+        w = w.mid(1);
+        if (what == "signal" && w.size() != 2)
+            return fail(error, QStringLiteral("expect no signal: give one signal name"));
+        if (what == "frame" && w.size() != 2)
+            return fail(error, QStringLiteral("expect no frame: give one opcode"));
+    }
     const QString kind = w[0].toLower();
+    // METHOD(ARG, ...) VALUE: the call may have spaces after its commas.
+    if (w[0].contains('(') && !e.absent) {
+        int close = 0;
+        while (close < w.size() && !w[close].endsWith(')'))
+            ++close;
+        QString name;
+        QStringList args;
+        const QString call = QStringList(w.mid(0, close + 1)).join(' ');
+        if (close >= w.size() || !splitCallText(call, &name, &args) || !isIdentifier(name))
+            return fail(error,
+                        QStringLiteral("expect: '%1' is not a call (METHOD(ARG, ...))").arg(call));
+        if (w.size() != close + 2)
+            return fail(error, QStringLiteral("expect %1: give one value").arg(call));
+        e.what = Expectation::Call;
+        e.name = name;
+        e.args = args;
+        e.pattern = QStringList{w.last()};
+        *out = e;
+        return true;
+    }
     auto takeOpenEnd = [&](QStringList* words) {
         if (!words->isEmpty() && words->last() == QLatin1String("...")) {
             words->removeLast();
@@ -157,7 +240,7 @@ bool parseExpect(const QStringList& input, Expectation* out, QString* error) {
                                        .arg(b));
             b = b.toLower();
         }
-        if (e.pattern.isEmpty() && !e.openEnd)
+        if (e.pattern.isEmpty() && !e.openEnd && !e.absent)
             return fail(error,
                         QStringLiteral("expect frame %1: give the bytes (or ...)").arg(opcode));
     } else if (kind == QLatin1String("signal")) {
@@ -174,6 +257,20 @@ bool parseExpect(const QStringList& input, Expectation* out, QString* error) {
                                        .arg(e.pattern.last()));
             e.pattern = e.pattern.mid(0, e.pattern.size() - 2);
         }
+    } else if (kind == QLatin1String("signals")) {
+        e.what = Expectation::Signals;
+        e.pattern = w.mid(1);
+        if (!e.pattern.isEmpty() && e.pattern.last().toLower() == "exactly") {
+            e.exactly = true;
+            e.pattern.removeLast();
+        }
+        if (e.pattern.size() < 2)
+            return fail(error, QStringLiteral("expect signals: give two signal names or more, "
+                                              "in order"));
+        for (const QString& n : e.pattern)
+            if (!isIdentifier(n))
+                return fail(error,
+                            QStringLiteral("expect signals: '%1' is not a signal name").arg(n));
     } else if (kind == QLatin1String("screen")) {
         if (w.size() != 2 || !screenNames().contains(w[1].toLower()))
             return fail(
@@ -182,7 +279,13 @@ bool parseExpect(const QStringList& input, Expectation* out, QString* error) {
         e.what = Expectation::Screen;
         e.pattern = QStringList{w[1].toLower()};
     } else if (kind == QLatin1String("error")) {
-        QString text = w.mid(1).join(' ');
+        QStringList words = w.mid(1);
+        QString count;
+        if (!e.absent && takeTrailing(&words, "count", &count) && !parseCount(count, &e.count))
+            return fail(
+                error,
+                QStringLiteral("expect error: count takes a number from 0, not '%1'").arg(count));
+        QString text = words.join(' ');
         static const QString kTags = QStringLiteral("[HMI][LOG_ERR] ");
         if (text.startsWith(kTags))
             text.remove(0, kTags.size());
@@ -217,6 +320,17 @@ bool Expectation::check(Probe& probe, quint64 since, QString* got, bool* settled
         *got = valueText(v);
         return matchesWord(pattern[0], v);
     }
+    case Call: {
+        QVariant v;
+        QString why;
+        if (!probe.controllerCall(name, args, &v, &why)) {
+            *got = why;
+            *settled = true;
+            return false;
+        }
+        *got = valueText(v);
+        return matchesWord(pattern[0], v);
+    }
     case Vehicle: {
         const QVariantMap state = probe.vehicleState();
         if (!state.contains(name)) {
@@ -237,6 +351,16 @@ bool Expectation::check(Probe& probe, quint64 since, QString* got, bool* settled
         return matchesList(pattern, openEnd, values);
     }
     case Frame: {
+        if (absent) {
+            const QVector<LoggedFrame> sent = probe.events().framesSince(since);
+            int n = 0;
+            for (const LoggedFrame& f : sent)
+                n += f.opcode == opcode ? 1 : 0;
+            *settled = n > 0;
+            *got = n > 0 ? QStringLiteral("%1 frame(s) %2 sent").arg(n).arg(opcode)
+                         : QStringLiteral("none");
+            return false;
+        }
         std::vector<uint8_t> bytes;
         if (!probe.lastFrame(opcode, &bytes)) {
             *got = QStringLiteral("no frame %1 sent").arg(opcode);
@@ -267,6 +391,11 @@ bool Expectation::check(Probe& probe, quint64 since, QString* got, bool* settled
             if (pattern.isEmpty() || matchesList(pattern, false, s.args))
                 ++n;
         }
+        if (absent) {
+            *settled = n > 0;
+            *got = n > 0 ? same.join(", ") : QStringLiteral("none");
+            return false;
+        }
         const bool holds = count < 0 ? n > 0 : n == count;
         *settled = count >= 0 && n > count;
         if (count >= 0 && !same.isEmpty())
@@ -281,17 +410,35 @@ bool Expectation::check(Probe& probe, quint64 since, QString* got, bool* settled
                             other.size() > 8 ? QStringLiteral(" (last 8)") : QString());
         return holds;
     }
+    case Signals: {
+        const QVector<LoggedSignal> seen = probe.events().signalsSince(since);
+        if (inOrder(seen, pattern, exactly))
+            return true;
+        QStringList names;
+        for (const LoggedSignal& s : seen)
+            names << s.name;
+        *got = names.isEmpty() ? QStringLiteral("no signal") : lastOf(names, 12);
+        return false;
+    }
     case Screen:
         *got = probe.screen();
         return *got == pattern[0];
     case Error: {
         const QVector<LoggedError> lines = probe.events().errorsSince(since);
         QStringList texts;
+        int n = 0;
         for (const LoggedError& l : lines) {
             if (matchesText(pattern[0], l.text))
-                return true;
+                ++n;
             texts << l.text;
         }
+        if (absent || count >= 0) {
+            *settled = absent ? n > 0 : n > count;
+            *got = QStringLiteral("%1 matching of %2 error line(s)").arg(n).arg(texts.size());
+            return !absent && n == count;
+        }
+        if (n > 0)
+            return true;
         *got = texts.isEmpty() ? QStringLiteral("no error line")
                                : QStringLiteral("error lines: ") +
                                      QStringList(texts.mid(qMax(0, texts.size() - 3))).join(" | ");
@@ -316,10 +463,22 @@ QString Expectation::unknownName(Probe& probe) const {
                                   "dump's vehicle section)")
                 .arg(name);
         break;
+    case Call: {
+        QString why;
+        if (!probe.controllerCall(name, args, nullptr, &why))
+            return QStringLiteral("expect: %1").arg(why);
+        break;
+    }
     case Signal:
         if (!probe.controllerSignal(name))
             return QStringLiteral("expect signal: the controller has no signal named '%1'")
                 .arg(name);
+        break;
+    case Signals:
+        for (const QString& n : pattern)
+            if (!probe.controllerSignal(n))
+                return QStringLiteral("expect signals: the controller has no signal named '%1'")
+                    .arg(n);
         break;
     default:
         break;
@@ -328,6 +487,8 @@ QString Expectation::unknownName(Probe& probe) const {
 }
 
 QString Expectation::failure(const QString& got) const {
+    if (absent)
+        return QStringLiteral("expected %1, got %2").arg(text, got);
     return QStringLiteral("expected %1 within %2 s, got %3").arg(text, seconds(withinMs), got);
 }
 

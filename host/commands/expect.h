@@ -5,11 +5,16 @@
 // again on the event loop until it holds or its deadline passes.
 //
 //   expect NAME VALUE                    controller property or get... query
+//   expect METHOD(ARG, ...) VALUE        what an invokable returns for these arguments
 //   expect vehicle NAME[ [I]] VALUE...   a value of the simulated vehicle
 //   expect frame OPCODE BYTE... [...]    the last command frame sent for OPCODE
 //   expect signal NAME [ARG...] [count N]  seen since the previous expect
+//   expect signals NAME... [exactly]     these in this order (exactly: none between)
 //   expect screen NAME                   the screen the display shows
-//   expect error TEXT...                 an error line written since the previous expect
+//   expect error TEXT... [count N]       an error line written since the previous expect
+//   expect no signal NAME [for SECONDS]  none since the previous expect, nor for SECONDS
+//   expect no frame OPCODE [for SECONDS] no command frame of OPCODE sent
+//   expect no error TEXT... [for SECONDS]  no such error line
 //   ... [within SECONDS]                 deadline, default kDefaultWithinMs
 //
 // `*` stands for any one value, argument or byte; frame bytes are two hex
@@ -37,6 +42,11 @@ public:
     virtual ~Probe();
     // A controller property, or an argument-less query whose name starts with "get".
     virtual bool controllerValue(const QString& name, QVariant* value) = 0;
+    // What an invokable returns for these arguments (as written); false with
+    // the reason when there is no such invokable or an argument does not fit.
+    // With value null it only checks that the call can be made.
+    virtual bool controllerCall(const QString& name, const QStringList& args, QVariant* value,
+                                QString* error) = 0;
     virtual bool controllerSignal(const QString& name) = 0;
     virtual QVariantMap vehicleState() = 0;
     // False when the plug-in sent no command with that opcode yet.
@@ -46,14 +56,19 @@ public:
 };
 
 struct Expectation {
-    enum What { Value, Vehicle, Frame, Signal, Screen, Error };
+    enum What { Value, Call, Vehicle, Frame, Signal, Signals, Screen, Error };
     What what = Value;
+    // No such signal, frame or error line: fails as soon as one is seen, holds
+    // once withinMs (the window of `for`) has passed without one.
+    bool absent = false;
+    bool exactly = false; // Signals: nothing between them
+    QStringList args;     // Call: the arguments as written
     QString name;         // property, vehicle value or signal name
     int index = -1;       // vehicle list element, or -1
     QStringList pattern;  // values, arguments or bytes; "*" matches anything
     bool openEnd = false; // frame: bytes after the pattern do not matter
     unsigned opcode = 0;
-    int count = -1; // signal: exactly this many, or -1 for at least one
+    int count = -1; // signal, error: exactly this many, or -1 for at least one
     qint64 withinMs = kDefaultWithinMs;
     QString text; // the line after "expect", for messages and reports
 

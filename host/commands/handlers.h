@@ -40,6 +40,16 @@ bool lineTool(const QStringList& w, Args& a, Command* out);
 bool notify(const QStringList& w, Args& a, Command* out);
 bool attach(const QStringList& w, Args& a, Command* out);
 
+// The vehicle misbehaving on cue
+bool videoNotify(const QStringList& w, Args& a, Command* out);
+bool clampNotify(const QStringList& w, Args& a, Command* out);
+bool readFault(const QStringList& w, Args& a, Command* out);
+bool service(const QStringList& w, Args& a, Command* out);
+
+// The controller
+bool call(const QStringList& w, Args& a, Command* out);
+bool set(const QStringList& w, Args& a, Command* out);
+
 // Host commands
 bool show(const QStringList& w, Args& a, Command* out);
 bool pointer(const QStringList& w, Args& a, Command* out); // tap, press, move, release

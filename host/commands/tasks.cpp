@@ -17,8 +17,10 @@ void Task::settle(bool ok, const QString& message) {
         done(ok, message);
 }
 
-ExpectWaiter::ExpectWaiter(QObject* parent, Check check, qint64 withinMs, Done done, int pollMs)
-    : Task(parent, std::move(done)), m_check(std::move(check)), m_withinMs(withinMs) {
+ExpectWaiter::ExpectWaiter(QObject* parent, Check check, qint64 withinMs, Done done, int pollMs,
+                           bool holdsAtDeadline)
+    : Task(parent, std::move(done)), m_check(std::move(check)), m_withinMs(withinMs),
+      m_holdsAtDeadline(holdsAtDeadline) {
     m_clock.start();
     timer().setInterval(pollMs);
     connect(&timer(), &QTimer::timeout, this, [this] { poll(); });
@@ -31,7 +33,7 @@ void ExpectWaiter::poll() {
     const bool holds = m_check(&got, &settled);
     if (!holds && !settled && m_clock.elapsed() < m_withinMs)
         return;
-    settle(holds, got);
+    settle(holds || (m_holdsAtDeadline && !settled), got);
 }
 
 RampRunner::RampRunner(QObject* parent, std::shared_ptr<const Ramp> ramp, Step run, Done done)

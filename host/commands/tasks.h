@@ -41,13 +41,17 @@ public:
     // How often the condition is looked at while waiting.
     static constexpr int kPollMs = 10;
 
-    ExpectWaiter(QObject* parent, Check check, qint64 withinMs, Done done, int pollMs = kPollMs);
+    // holdsAtDeadline: the condition holds when withinMs pass without it
+    // settling (an absence over a window).
+    ExpectWaiter(QObject* parent, Check check, qint64 withinMs, Done done, int pollMs = kPollMs,
+                 bool holdsAtDeadline = false);
 
 private:
     void poll();
 
     Check m_check;
     qint64 m_withinMs;
+    bool m_holdsAtDeadline;
     QElapsedTimer m_clock;
 };
 

@@ -211,22 +211,6 @@ bool lineTool(const QStringList&, Args& a, Command* out) {
     return true;
 }
 
-bool notify(const QStringList& w, Args& a, Command* out) {
-    int opcode = 0;
-    if (!a.count(1, 64) || !a.integer(1, 0, 65535, &opcode))
-        return false;
-    std::vector<uint8_t> payload;
-    for (int i = 2; i < w.size(); ++i) {
-        int b = 0;
-        if (!a.integer(i, 0, 255, &b))
-            return false;
-        payload.push_back(static_cast<uint8_t>(b));
-    }
-    out->run = onVehicle(
-        [opcode, payload](v::Vehicle& x) { x.notifyRaw(static_cast<uint16_t>(opcode), payload); });
-    return true;
-}
-
 bool attach(const QStringList& w, Args& a, Command* out) {
     sim::Service service = sim::Service::CoreRpc;
     bool fail = false;

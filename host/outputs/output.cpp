@@ -5,6 +5,9 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -103,6 +106,74 @@ void discardOutput(QFileDevice& f) {
     } else {
         f.close();
     }
+}
+
+bool openJournal(const QString& path, Journal* journal, QString* why) {
+    journal->side.clear();
+    if (refusedTarget(path, why))
+        return false;
+    if (isStream(path)) {
+        journal->file.reset(new QFile(path));
+        if (journal->file->open(QIODevice::WriteOnly))
+            return true;
+        *why = journal->file->errorString();
+        journal->file.reset();
+        return false;
+    }
+    int fd = -1;
+    for (int n = 0; n < 100 && fd < 0; ++n) {
+        journal->side = path + QStringLiteral(".partial");
+        if (n > 0)
+            journal->side += '.' + QString::number(n);
+        // Made new, never through a link: an earlier crash's lines stay.
+        fd = ::open(QFile::encodeName(journal->side).constData(),
+                    O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST)
+            break;
+    }
+    if (fd < 0) {
+        *why = QString::fromLocal8Bit(std::strerror(errno));
+        journal->side.clear();
+        return false;
+    }
+    auto* file = new QFile;
+    journal->file.reset(file);
+    if (!file->open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        *why = file->errorString();
+        dropJournal(*journal);
+        return false;
+    }
+    return true;
+}
+
+bool commitJournal(Journal& journal, const QString& path, QString* why) {
+    if (journal.file == nullptr)
+        return false;
+    const bool flushed = journal.file->flush();
+    journal.file->close();
+    if (!flushed || journal.file->error() != QFileDevice::NoError) {
+        *why = journal.file->errorString();
+        return false;
+    }
+    if (!journal.side.isEmpty() && ::rename(QFile::encodeName(journal.side).constData(),
+                                            QFile::encodeName(path).constData()) != 0) {
+        *why = QStringLiteral("%1 (the recording is in %2)")
+                   .arg(QString::fromLocal8Bit(std::strerror(errno)), journal.side);
+        return false;
+    }
+    journal.file.reset();
+    journal.side.clear();
+    return true;
+}
+
+void dropJournal(Journal& journal) {
+    if (journal.file != nullptr)
+        journal.file->close();
+    if (!journal.side.isEmpty())
+        ::unlink(QFile::encodeName(journal.side).constData());
+    journal.file.reset();
+    journal.side.clear();
 }
 
 bool canCreateOutput(const QString& path, QString* why) {

@@ -37,6 +37,21 @@ bool closeOutput(QFileDevice& f, QString* why);
 // Drops what was written; the target stays as it was.
 void discardOutput(QFileDevice& f);
 
+// A file written as it goes, for the recording: the lines go to a side file
+// beside the target (`FILE.partial`, or `FILE.partial.N` when an earlier one
+// is still there), each flushed, so that a crash leaves every line up to it;
+// a clean end renames the side file to the target. A pipe or device is
+// written directly (side is then "").
+struct Journal {
+    std::unique_ptr<QFileDevice> file;
+    QString side;
+};
+bool openJournal(const QString& path, Journal* journal, QString* why);
+// Closes the side file and puts it in place; on failure it stays where it is.
+bool commitJournal(Journal& journal, const QString& path, QString* why);
+// Closes and removes the side file.
+void dropJournal(Journal& journal);
+
 // Refuses a target that cannot be written (also a link mayFollowLink() refuses), before anything is
 // written to it.
 bool canCreateOutput(const QString& path, QString* why);

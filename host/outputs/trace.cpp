@@ -5,6 +5,8 @@
 #include <QJsonObject>
 #include <QStringList>
 
+#include "app_v4l.h"
+
 namespace host {
 
 namespace v = sim::vehicle;
@@ -182,7 +184,9 @@ TraceEvent describeNotification(const v::Notification& n) {
     }
     case sim::Service::Video: {
         const QString meaning =
-            QStringLiteral("reverse status %1 (%2)").arg(n.value).arg(reverseMeaning(n.value));
+            n.code == APPV4L_NOTIFY_REVERSE_STATUS
+                ? QStringLiteral("reverse status %1 (%2)").arg(n.value).arg(reverseMeaning(n.value))
+                : QStringLiteral("status %1 (unknown kind)").arg(n.value);
         return event(n.service, false, QStringLiteral("notify"), code, meaning,
                      QStringLiteral("< notify  kind %1 %2").arg(n.code).arg(meaning));
     }
@@ -395,11 +399,23 @@ void Tracer::notifying(const v::Notification& n) {
         break;
     }
     TraceEvent e = describeNotification(n);
-    if (!listened) {
+    if (!sim::serviceUp(n.service)) {
+        e.text += QStringLiteral(" (service detached, lost)");
+        e.meaning += QStringLiteral(" (service detached, lost)");
+    } else if (!listened) {
         e.text += QStringLiteral(" (no callback, dropped)");
         e.meaning += QStringLiteral(" (no callback, dropped)");
     }
     emitEvent(e);
+}
+
+void Tracer::serviceChanged(sim::Service service, bool up) {
+    drain();
+    if (!m_enabled)
+        return;
+    const QString what = up ? QStringLiteral("service back") : QStringLiteral("service detached");
+    emitEvent(
+        event(service, false, QStringLiteral("service"), -1, what, QStringLiteral("! ") + what));
 }
 
 } // namespace host

@@ -29,7 +29,7 @@ struct TraceEvent {
     qint64 ms = 0;
     sim::Service service = sim::Service::CoreRpc;
     bool outbound = true; // from the plug-in ('>'), or to it ('<')
-    QString kind;         // command, read, notify, attach, register, set, connect, call
+    QString kind;         // command, read, notify, attach, register, set, connect, call, service
     int opcode = -1;      // opcode, video kind or settings callback id; -1 for none
     QString meaning;      // what it means, without the opcode
     bool hasBytes = false;
@@ -68,6 +68,8 @@ public:
     void drain();
     void answered(uint16_t opcode, const std::vector<uint8_t>& reply, int result);
     void notifying(const sim::vehicle::Notification& n);
+    // A service detached from the plug-in or came back.
+    void serviceChanged(sim::Service service, bool up);
 
 private:
     void emitEvent(TraceEvent e);

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <limits>
 
+#include "app/unix_signals.h"
 #include "session/session.h"
 
 namespace host {
@@ -37,6 +38,7 @@ void Player::play(bool openEnded) {
 }
 
 void Player::runEvent(const ScenarioEvent& e) {
+    notePlaying(m_scenario.file, e.line);
     switch (e.command.kind) {
     case Command::Expect: {
         m_waiting = true;
@@ -64,12 +66,16 @@ void Player::runEvent(const ScenarioEvent& e) {
         m_ramps.append(ramp);
         break;
     }
-    default: {
-        QString error;
-        if (!m_session->execute(e.command, m_session->console(), &error))
-            m_session->lineFailed(e, error);
+    default:
+        // Through the same path as a control client's lines, so that the
+        // look-back point of the expect lines after it moves alike. A command
+        // that is not expect or ramp settles before submit returns: e is
+        // still there.
+        m_session->submit(e.command, m_session->console(), [this, &e](bool ok, const QString& msg) {
+            if (!ok)
+                m_session->lineFailed(e, msg);
+        });
         break;
-    }
     }
 }
 

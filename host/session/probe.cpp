@@ -3,6 +3,7 @@
 #include <QMetaMethod>
 #include <QMetaProperty>
 
+#include "commands/meta_call.h"
 #include "session/stage.h"
 
 namespace host {
@@ -19,6 +20,8 @@ bool ControllerProbe::controllerValue(const QString& name, QVariant* value) {
     const int p = mo->indexOfProperty(latin.constData());
     if (p >= 0) {
         *value = mo->property(p).read(m_controller);
+        if (m_coverage != nullptr)
+            m_coverage->propertyRead(name);
         return true;
     }
     if (!name.startsWith(QLatin1String("get")))
@@ -33,9 +36,33 @@ bool ControllerProbe::controllerValue(const QString& name, QVariant* value) {
                       QGenericReturnArgument(m.typeName(), result.data())))
             return false;
         *value = result;
+        if (m_coverage != nullptr)
+            m_coverage->methodCalled(name);
         return true;
     }
     return false;
+}
+
+bool ControllerProbe::controllerCall(const QString& name, const QStringList& args, QVariant* value,
+                                     QString* error) {
+    if (m_controller == nullptr) {
+        *error = QStringLiteral("no controller");
+        return false;
+    }
+    MetaCall call;
+    if (!resolveCall(*m_controller->metaObject(), name, args, &call, error))
+        return false;
+    if (call.method.returnType() == QMetaType::Void) {
+        *error = QStringLiteral("%1 returns nothing").arg(name);
+        return false;
+    }
+    if (value == nullptr)
+        return true;
+    if (!invokeCall(m_controller, call, value, error))
+        return false;
+    if (m_coverage != nullptr)
+        m_coverage->methodCalled(name);
+    return true;
 }
 
 bool ControllerProbe::controllerSignal(const QString& name) {

@@ -13,6 +13,7 @@
 
 #include "commands/event_log.h"
 #include "commands/expect.h"
+#include "interface_recorder.h"
 
 namespace host {
 
@@ -24,10 +25,14 @@ public:
                     std::function<QVariantMap()> vehicleState);
 
     void setController(QObject* controller) { m_controller = controller; }
+    // What expectations read and call counts as covered from now on.
+    void setCoverage(coverage::Recorder* coverage) { m_coverage = coverage; }
     // A command the plug-in sent, as the trace saw it.
     void sent(unsigned opcode, const std::vector<uint8_t>& bytes) { m_lastFrames[opcode] = bytes; }
 
     bool controllerValue(const QString& name, QVariant* value) override;
+    bool controllerCall(const QString& name, const QStringList& args, QVariant* value,
+                        QString* error) override;
     bool controllerSignal(const QString& name) override;
     QVariantMap vehicleState() override;
     bool lastFrame(unsigned opcode, std::vector<uint8_t>* bytes) override;
@@ -39,6 +44,7 @@ private:
     const WindowStage* m_stage;
     std::function<QVariantMap()> m_vehicleState;
     QPointer<QObject> m_controller;
+    coverage::Recorder* m_coverage = nullptr;
     std::map<unsigned, std::vector<uint8_t>> m_lastFrames;
 };
 

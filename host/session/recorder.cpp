@@ -6,6 +6,7 @@
 #include <QQuickWindow>
 #include <QTouchEvent>
 
+#include "app/unix_signals.h"
 #include "commands/scenario.h"
 #include "outputs/output.h"
 #include "session/reports.h"
@@ -21,31 +22,36 @@ QString number(double x) {
 Recorder::Recorder(const QString& path, std::function<qint64()> clock, Reports* reports)
     : m_path(path), m_clock(std::move(clock)), m_reports(reports) {}
 
-Recorder::~Recorder() = default;
+Recorder::~Recorder() {
+    // A session that never got to its end leaves no side file; one that
+    // crashed leaves it, as nothing here runs then.
+    dropJournal(m_journal);
+}
 
 bool Recorder::open(QString* error) {
     if (m_path.isEmpty())
         return true;
     QString why;
-    m_file = openOutput(m_path, &why);
-    if (m_file == nullptr) {
+    if (!openJournal(m_path, &m_journal, &why)) {
         *error = QStringLiteral("cannot write the recording %1: %2").arg(m_path, why);
         return false;
     }
+    notePartialRecording(m_journal.side);
     write("# hmi-host session recording; play it with --scenario\n");
     return true;
 }
 
 bool Recorder::write(const QByteArray& bytes) {
-    if (m_file == nullptr)
+    if (m_journal.file == nullptr)
         return false;
-    // Flushed line by line, so that a full disk shows at the line that hit it.
+    // Flushed line by line: a crash keeps every line, and a full disk shows
+    // at the line that hit it.
     QString why;
-    if (writeAll(*m_file, bytes, &why))
+    if (writeAll(*m_journal.file, bytes, &why))
         return true;
     m_reports->writeFailed(QStringLiteral("recording"), m_path, why);
-    discardOutput(*m_file);
-    m_file.reset();
+    notePartialRecording(QString());
+    dropJournal(m_journal);
     return false;
 }
 
@@ -73,9 +79,9 @@ void Recorder::setDisplay(QQuickItem* display) {
 void Recorder::finish() {
     record(QStringLiteral("end"));
     QString why;
-    if (m_file != nullptr && !closeOutput(*m_file, &why))
+    if (m_journal.file != nullptr && !commitJournal(m_journal, m_path, &why))
         m_reports->writeFailed(QStringLiteral("recording"), m_path, why);
-    m_file.reset();
+    notePartialRecording(QString());
 }
 
 bool Recorder::eventFilter(QObject* watched, QEvent* event) {

@@ -14,7 +14,7 @@
 #include <functional>
 #include <memory>
 
-class QFileDevice;
+#include "outputs/output.h"
 
 namespace host {
 
@@ -46,7 +46,7 @@ private:
     QString m_path;
     std::function<qint64()> m_clock;
     Reports* m_reports;
-    std::unique_ptr<QFileDevice> m_file; // put in place when the session ends
+    Journal m_journal; // put in place when the session ends
     QPointer<QQuickWindow> m_window;
     QPointer<QQuickItem> m_display;
     QObject* m_filtered = nullptr; // the window whose input is recorded

@@ -29,9 +29,9 @@ void ConsoleSource::setTrace(bool on) {
 Session::Session(const Options& options, const Scenario& scenario)
     : m_options(options), m_vehicle(sim::Delivery::WorkerThread),
       m_tracer(&m_vehicle, [this] { return elapsed(); }), m_model(this),
-      m_reports(options.junit, options.dumpState, scenario), m_player(this, scenario),
-      m_recorder(
-          options.record, [this] { return elapsed(); }, &m_reports),
+      m_reports(options.junit, options.dumpState, scenario), m_coverage(options.coverage),
+      m_player(this, scenario), m_recorder(
+                                    options.record, [this] { return elapsed(); }, &m_reports),
       m_stage(
           options.screenshotDir, [this] { return elapsed(); }, &m_reports),
       m_probe(&m_events, &m_stage, [this] { return m_model.state(); }), m_console(this),
@@ -41,8 +41,11 @@ Session::Session(const Options& options, const Scenario& scenario)
     m_context.session = this;
     m_tracer.setSink([this](const TraceEvent& e) { traceEvent(e); });
     m_tracer.setRecordSink([this](const sim::Record& r) {
-        if (r.function == "core_rpc_send_command")
+        if (r.function == "core_rpc_send_command") {
             m_probe.sent(r.opcode, r.bytes);
+            m_events.addFrame(r.opcode);
+        }
+        m_coverage.record(r);
     });
     updateTracing();
     m_drainTimer.setInterval(50);
@@ -58,7 +61,8 @@ Session::~Session() {
 }
 
 bool Session::open(QString* error) {
-    return m_stage.open(error) && m_reports.open(error) && m_recorder.open(error);
+    return m_stage.open(error) && m_reports.open(error) && m_coverage.open(error) &&
+           m_recorder.open(error);
 }
 
 void Session::lineFailed(const ScenarioEvent& e, const QString& message) {
@@ -102,27 +106,36 @@ void Session::boot() {
     m_player.boot();
 }
 
-bool Session::started(QObject* controller, QString* error) {
+bool Session::started(QObject* controller, const QVector<CapturedSignal>& startup, QString* error) {
     m_controller = controller;
     m_probe.setController(controller);
     m_context.started = true;
-    // One tap on the controller's signals feeds the window's log and the
-    // expectations' event log.
+    m_context.controller = controller;
+    // One tap on the controller's signals feeds the window's log, the
+    // expectations' event log and the coverage; what the controller said while
+    // it started reaches them first.
     if (controller != nullptr) {
         m_tap = std::make_unique<SignalTap>(controller);
         m_signalLog.listen(m_tap.get(), [this] { return elapsed(); });
         m_events.listen(m_tap.get());
+        m_coverage.start(m_tap.get());
+        m_tap->replay(startup);
     }
     for (const ScenarioEvent& e : m_player.scenario().events) {
-        if (e.command.kind != Command::Expect)
-            continue;
-        const QString unknown = e.command.expect->unknownName(m_probe);
+        QString unknown;
+        if (e.command.kind == Command::Expect)
+            unknown = e.command.expect->unknownName(m_probe);
+        else if (e.command.verify && controller != nullptr)
+            unknown = e.command.verify(*controller);
         if (!unknown.isEmpty()) {
             *error =
                 QStringLiteral("%1:%2: %3").arg(m_player.scenario().file).arg(e.line).arg(unknown);
             return false;
         }
     }
+    // What the name checks above read is no part of the run.
+    m_probe.setCoverage(m_coverage.recorder());
+    m_context.coverage = m_coverage.recorder();
     return true;
 }
 
@@ -166,13 +179,15 @@ Task* Session::submit(const Command& c, Source* source, const Done& done) {
         bool settled = false;
         const bool holds = check(&got, &settled);
         if (holds || settled || e->withinMs == 0) {
-            settle(holds, got);
+            settle(holds || (e->absent && !settled), got);
             return nullptr;
         }
-        // A get... query may read from the vehicle; look less often.
-        const bool query = e->what == Expectation::Value && e->name.startsWith("get");
+        // A query may read from the vehicle; look less often.
+        const bool query = (e->what == Expectation::Value && e->name.startsWith("get")) ||
+                           e->what == Expectation::Call;
         return new ExpectWaiter(this, check, e->withinMs, settle,
-                                query ? 10 * ExpectWaiter::kPollMs : ExpectWaiter::kPollMs);
+                                query ? 10 * ExpectWaiter::kPollMs : ExpectWaiter::kPollMs,
+                                e->absent);
     }
     if (source->settledSinceMark) {
         source->mark = source->settledAt;
@@ -194,6 +209,15 @@ bool Session::execute(const Command& c, Source* source, QString* error) {
     if (!c.run) {
         *error = QStringLiteral("'%1' takes time and cannot run here").arg(c.words.value(0));
         return false;
+    }
+    // A call or write checked against the controller, for lines that come
+    // over the control socket (a scenario's were checked at the start).
+    if (c.verify && m_controller != nullptr) {
+        const QString why = c.verify(*m_controller);
+        if (!why.isEmpty()) {
+            *error = why;
+            return false;
+        }
     }
     m_tracer.drain();
     Context context = m_context;
@@ -248,6 +272,11 @@ QByteArray Session::dump() {
 
 void Session::notifying(const v::Notification& n) {
     m_tracer.notifying(n);
+    m_coverage.notifying(n);
+}
+
+void Session::serviceChanged(sim::Service service, bool up) {
+    m_tracer.serviceChanged(service, up);
 }
 
 void Session::answered(uint16_t opcode, const std::vector<uint8_t>& reply, int result) {
@@ -286,6 +315,9 @@ int Session::finish() {
     m_drainTimer.stop();
     m_tracer.drain();
     m_recorder.finish();
+    QString why;
+    if (!m_coverage.finish(&why))
+        m_reports.writeFailed(QStringLiteral("coverage file"), m_options.coverage, why);
     const int code = m_reports.finish(elapsed() / 1000.0, [this] { return dumpState(); });
     m_tracer.drain();
     // Let the vehicle's last notifications land before the process goes.

@@ -20,12 +20,14 @@
 #include "commands/tasks.h"
 #include "outputs/trace.h"
 #include "screens/signal_log.h"
+#include "session/coverage_log.h"
 #include "session/player.h"
 #include "session/probe.h"
 #include "session/recorder.h"
 #include "session/reports.h"
 #include "session/signal_tap.h"
 #include "session/stage.h"
+#include "session/startup_signals.h"
 #include "session/vehicle_model.h"
 #include "vehicle.h"
 
@@ -55,9 +57,12 @@ public:
     bool open(QString* error);
     // Sets the vehicle up as the head unit finds it; before the plug-in loads.
     void boot();
-    // False with "FILE:LINE: message" when an expect names something the
-    // running controller or vehicle does not have.
-    bool started(QObject* controller, QString* error);
+    // False with "FILE:LINE: message" when a line names something the running
+    // controller or vehicle does not have. startup: what the controller emitted
+    // while it started, recorded as if it came now.
+    bool started(QObject* controller, const QVector<CapturedSignal>& startup, QString* error);
+    // The screens' QML texts, for the properties they bind to.
+    void screensLoaded(const QStringList& qmlTexts) { m_coverage.screens(qmlTexts, m_contextName); }
     bool attachWindow(QObject* root, QString* error);
     // The root item of the screens, again after each reload.
     void setDisplay(QQuickItem* display);
@@ -96,6 +101,7 @@ public:
     // Vehicle listener
     void notifying(const sim::vehicle::Notification& n) override;
     void answered(uint16_t opcode, const std::vector<uint8_t>& reply, int result) override;
+    void serviceChanged(sim::Service service, bool up) override;
     void changed() override;
 
     // An expect given over the control socket, for the JUnit report.
@@ -123,6 +129,8 @@ private:
     EventLog m_events;
     std::unique_ptr<SignalTap> m_tap;
     Reports m_reports;
+    CoverageLog m_coverage;
+    QString m_contextName = QStringLiteral("acCtrl");
     Player m_player;
     Recorder m_recorder;
     WindowStage m_stage;

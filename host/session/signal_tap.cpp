@@ -27,6 +27,24 @@ SignalTap::SignalTap(QObject* source) : m_source(source) {
     }
 }
 
+void SignalTap::replay(const QVector<CapturedSignal>& earlier) {
+    for (const CapturedSignal& s : earlier) {
+        for (size_t k = 0; k < m_kinds.size(); ++k) {
+            const Kind& kind = m_kinds[k];
+            if (kind.name != s.name || kind.types.size() != s.args.size())
+                continue;
+            // The slot-style argument array: args[1] the first argument.
+            QVariantList values = s.args;
+            QVector<void*> args(values.size() + 1, nullptr);
+            for (int i = 0; i < values.size(); ++i)
+                args[i + 1] = values[i].data();
+            for (Listener* l : m_listeners)
+                l->signalArrived(static_cast<int>(k), args.data());
+            break;
+        }
+    }
+}
+
 int SignalTap::qt_metacall(QMetaObject::Call call, int id, void** args) {
     id = QObject::qt_metacall(call, id, args);
     if (id < 0)

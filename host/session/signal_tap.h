@@ -11,6 +11,8 @@
 
 #include <vector>
 
+#include "session/startup_signals.h"
+
 namespace host {
 
 class SignalTap : public QObject {
@@ -35,6 +37,10 @@ public:
     const std::vector<Kind>& kinds() const { return m_kinds; }
     // Listeners live at least as long as the tap.
     void addListener(Listener* listener) { m_listeners.push_back(listener); }
+
+    // Hands signals the source emitted before the tap existed to the
+    // listeners, as if they came now; names the tap does not know are dropped.
+    void replay(const QVector<CapturedSignal>& earlier);
 
     int qt_metacall(QMetaObject::Call call, int id, void** args) override;
 

@@ -71,6 +71,20 @@ inline Run runHost(const QStringList& args, const QString& dumpPath = QString(),
     return r;
 }
 
+// Waits until a scenario's `dump` line shows on stdout that the session is
+// under way; false when the host ended or took 30 s.
+inline bool waitForDump(QProcess& p) {
+    QByteArray out;
+    QElapsedTimer clock;
+    clock.start();
+    while (!out.contains("{\"controller\"") && clock.elapsed() < 30000 &&
+           p.state() != QProcess::NotRunning) {
+        p.waitForReadyRead(200);
+        out += p.readAllStandardOutput();
+    }
+    return out.contains("{\"controller\"");
+}
+
 // "" when the file is a PNG of the window with something drawn on it.
 inline QString screenshotProblem(const QString& path) {
     QImage image(path);

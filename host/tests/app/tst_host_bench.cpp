@@ -16,6 +16,8 @@
 #include <csignal>
 #include <sys/stat.h>
 
+#include "host_run.h"
+
 namespace {
 
 struct Run {
@@ -226,6 +228,10 @@ private slots:
     void commandLine_data();
     void commandLine();
     void runDefaultKeepsOtherFiles();
+    void interfaceLines_data();
+    void interfaceLines();
+    void controlRefusesBadCall();
+    void coverageNamesOneMoreWrite();
 
 private:
     // c connected to the host that the rows of controlLines and signalsLoggedOnce
@@ -610,6 +616,7 @@ void tst_HostBench::signalEndsCleanly_data() {
     QTest::addColumn<int>("signal");
     QTest::newRow("SIGINT") << int(SIGINT);
     QTest::newRow("SIGTERM") << int(SIGTERM);
+    QTest::newRow("SIGHUP") << int(SIGHUP);
 }
 
 void tst_HostBench::signalEndsCleanly() {
@@ -623,16 +630,7 @@ void tst_HostBench::signalEndsCleanly() {
     QProcess p;
     p.start(QStringLiteral(HMI_HOST),
             {"--offscreen", "--scenario", scenario, "--record", recording, "--dump-state", dump});
-    // The scenario's dump line says the session is under way.
-    QByteArray out;
-    QElapsedTimer clock;
-    clock.start();
-    while (!out.contains("{\"controller\"") && clock.elapsed() < 30000 &&
-           p.state() != QProcess::NotRunning) {
-        p.waitForReadyRead(200);
-        out += p.readAllStandardOutput();
-    }
-    QVERIFY2(out.contains("{\"controller\""), out.constData());
+    QVERIFY(hostrun::waitForDump(p));
     ::kill(static_cast<pid_t>(p.processId()), signal);
     const Run r = finished(p);
     QVERIFY2(r.exitCode == 0, qPrintable(r.errLines.join('\n')));
@@ -764,6 +762,181 @@ void tst_HostBench::runDefaultKeepsOtherFiles() {
     QVERIFY(QFile::exists(shots + "/short-climate.png"));
     QVERIFY2(r.out.contains("offscreen on " + scenario) && !r.out.contains("tour.scn"),
              qPrintable(r.out));
+}
+
+void tst_HostBench::interfaceLines_data() {
+    QTest::addColumn<QString>("scenario");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("message"); // the start of the one error line, after FILE:
+    // Calls and writes, checked against the running controller before anything runs.
+    QTest::newRow("call") << "+0 call setAdjustmentPageStatus\n"
+                             "+0 expect getAdjustmentPageStatus 0\n"
+                          << 0 << "";
+    QTest::newRow("call with text for a number")
+        << "+0 call setCCUControlSwitch on\n"
+        << 65
+        << "1: call: setCCUControlSwitch: argument 1 (int ccuState): 'on' is not a whole number";
+    QTest::newRow("call out of range")
+        << "+0 reverse on\n+0 call setCCUControlSwitch 4294967296\n"
+        << 65
+        << "2: call: setCCUControlSwitch: argument 1 (int ccuState): '4294967296' is out of the "
+           "range of int (-2147483648 to 2147483647)";
+    QTest::newRow("call with too many arguments")
+        << "+0 call getPDCInfo 1\n"
+        << 65 << "1: call: getPDCInfo takes 0 argument(s), not 1";
+    QTest::newRow("set") << "+0 set iBlowerStatus 5\n+0 expect iBlowerStatus 5 within 2\n"
+                         << 0 << "";
+    QTest::newRow("set a read-only property") << "+0 set iCVBSStatus 1\n"
+                                              << 65 << "1: set: 'iCVBSStatus' is read-only";
+    // An invokable's result for given arguments.
+    QTest::newRow("expect a call's result") << "+0 expect headerTouchCheck(10, 20) 1\n" << 0 << "";
+    QTest::newRow("expect a call's other result")
+        << "+0 expect headerTouchCheck(10, 20) 2 within 0.1\n"
+        << 1 << "1: expected headerTouchCheck(10, 20) 2 within 0.1 s, got 1";
+    QTest::newRow("expect a call that does not fit")
+        << "+0 expect headerTouchCheck(10) 1\n"
+        << 65 << "1: expect: headerTouchCheck takes 2 argument(s), not 1";
+    // Order and absence.
+    QTest::newRow("signals in order")
+        << "+0.1 pdc rear on\n+0 expect signals pdcOn pdcchange exactly\n"
+        << 0 << "";
+    QTest::newRow("signals out of order")
+        << "+0.1 pdc rear on\n+0 expect signals pdcchange pdcOn exactly within 0.2\n"
+        << 1 << "2: expected signals pdcchange pdcOn exactly within 0.2 s, got ";
+    QTest::newRow("no signal") << "+0.1 pdc rear on\n+0 expect no signal pdcError for 0.2\n"
+                               << 0 << "";
+    QTest::newRow("a signal that must not come")
+        << "+0.1 pdc rear on\n+0 expect no signal pdcOn for 0.2\n"
+        << 1 << "2: expected no signal pdcOn for 0.2, got pdcOn";
+    QTest::newRow("no frame") << "+0 expect no frame 1882 for 0.2\n" << 0 << "";
+    QTest::newRow("a frame that must not go")
+        << "+0 set iACStatus 2\n+0 expect no frame 1882 for 0.2\n"
+        << 1 << "2: expected no frame 1882 for 0.2, got 1 frame(s) 1882 sent";
+    QTest::newRow("error count") << "+0.1 read-fault 1954 error -5\n+0 call ignitionSlot\n"
+                                    "+0 expect error *ret = -5 count 1\n"
+                                 << 0 << "";
+    QTest::newRow("error count differs")
+        << "+0.1 read-fault 1954 error -5\n+0 call ignitionSlot\n"
+           "+0 expect error *ret = -5 count 2 within 0.2\n"
+        << 1
+        << "3: expected error *ret = -5 count 2 within 0.2 s, got 1 matching of 3 error line(s)";
+    QTest::newRow("no error") << "+0 call ignitionSlot\n+0 expect no error *ret = -5\n" << 0 << "";
+    QTest::newRow("an error that must not come")
+        << "+0.1 read-fault 1954 error -5\n+0 call ignitionSlot\n+0 expect no error *ret = -5\n"
+        << 1 << "3: expected no error *ret = -5, got 1 matching of 3 error line(s)";
+    // The look-back point moves past the expect lines once another command runs;
+    // expect lines in a row look back to the same point.
+    QTest::newRow("look-back after another command")
+        << "+0.1 pdc rear on\n+0.2 expect signal pdcOn count 1\n+0 climate ac 0\n"
+           "+0.2 expect signal pdcOn count 0\n"
+        << 0 << "";
+    QTest::newRow("consecutive expects share the look-back point")
+        << "+0.1 pdc rear on\n+0.2 expect signal pdcOn count 1\n+0 expect signal pdcchange 1 0\n"
+           "+0 expect signal pdcOn count 1\n"
+        << 0 << "";
+    // What the plug-in said while it started, before the host held it.
+    QTest::newRow("start-up signals") << "0 reverse on\n+0.1 expect signal cvbsStatusOn count 1\n"
+                                      << 0 << "";
+    // The vehicle misbehaving on cue.
+    QTest::newRow("a notification at the limit")
+        << QStringLiteral("+0.1 notify 1576 9%1\n+0 expect signal lineToolVer 9\n")
+               .arg(QString(" 0").repeated(63))
+        << 0 << "";
+    QTest::newRow("a notification past the limit")
+        << QStringLiteral("+0 notify 1576 9%1\n").arg(QString(" 0").repeated(64)) << 65
+        << "1: notify: a notification carries at most 64 payload bytes, not 65";
+    QTest::newRow("a short read") << "+0.1 read-fault 1924 short 4\n+0 call getPDCInfo\n"
+                                  << 0 << "";
+    QTest::newRow("a read fault of no kind")
+        << "+0 read-fault 1924 slow 4\n"
+        << 65 << "1: read-fault: 'slow' is not error|short|off";
+    QTest::newRow("video and clamp out of turn")
+        << "+0.1 video-notify 2 1\n+0 expect signal cvbsStatusOn\n+0 clamp-notify off\n"
+           "+0 expect getIgnitionDate 0\n"
+        << 0 << "";
+    QTest::newRow("a video status past a byte")
+        << "+0.1 video-notify 2 256\n"
+        << 65 << "1: video-notify: '256' is not a number from 0 to 255";
+    QTest::newRow("a clamp state of no name")
+        << "+0.1 clamp-notify sideways\n"
+        << 65
+        << "1: clamp-notify: 'sideways' is neither off|acc|on|crank nor a number from 0 to 255";
+    QTest::newRow("a service away and back")
+        << "+0.1 service core detach\n+0 linetool 9\n+0.2 expect no signal lineToolVer\n"
+           "+0 service core back\n+0 linetool 9\n+0 expect signal lineToolVer 9\n"
+        << 0 << "";
+    QTest::newRow("a service of no name") << "+0 service radio detach\n"
+                                          << 65 << "1: service: 'radio' is not core|video|common";
+}
+
+void tst_HostBench::interfaceLines() {
+    QFETCH(QString, scenario);
+    QFETCH(int, exitCode);
+    QFETCH(QString, message);
+    QTemporaryDir dir;
+    const QString file = writeFile(dir, "interface.scn", scenario.toUtf8());
+    const Run r = host({"--scenario", file});
+    QCOMPARE(r.exitCode, exitCode);
+    const QStringList got = hostLines(r.errLines);
+    if (message.isEmpty()) {
+        QVERIFY2(got.isEmpty(), qPrintable(got.join('\n')));
+        return;
+    }
+    QCOMPARE(got.size(), 1);
+    const QString wanted = "hmi-host: " + file + ':' + message;
+    QVERIFY2(got[0].startsWith(wanted), qPrintable(got[0] + "\n  wanted " + wanted));
+}
+
+void tst_HostBench::controlRefusesBadCall() {
+    QTemporaryDir dir;
+    const QString socket = dir.filePath("hmi.sock");
+    LiveHost live(socket);
+    QVERIFY(live.ready());
+    RawClient c;
+    QVERIFY(c.connect(socket));
+    QCOMPARE(c.command("call getPDCInfo 1"),
+             QStringLiteral("error: call: getPDCInfo takes 0 argument(s), not 1"));
+    QCOMPARE(c.command("set iCVBSStatus 1"),
+             QStringLiteral("error: set: 'iCVBSStatus' is read-only"));
+    QCOMPARE(c.command("call setAdjustmentPageStatus"), QStringLiteral("ok"));
+    QCOMPARE(c.command("expect getAdjustmentPageStatus() 0"), QStringLiteral("ok"));
+    QCOMPARE(c.command("quit"), QStringLiteral("ok"));
+}
+
+void tst_HostBench::coverageNamesOneMoreWrite() {
+    // Two runs alike but for one more property written: hmi-cov's count of
+    // written properties goes up by one, and that name leaves the never list.
+    QTemporaryDir dir;
+    const QString base =
+        "+0 set iBlowerStatus 5\n+0.1 conn front fault\n+0.1 expect iBlowerStatus *\n";
+    QStringList written;
+    QString connections;
+    for (const QString& extra : {QString(), QStringLiteral("+0 set iMaxStatus 2\n")}) {
+        const QString n = QString::number(written.size());
+        const QString json = dir.filePath("run" + n + ".json");
+        const QString file = writeFile(dir, "run" + n + ".scn", (base + extra).toUtf8());
+        const Run r = host({"--scenario", file, "--coverage", json});
+        QCOMPARE(r.exitCode, 0);
+        const Run cov = run(QStringLiteral(HMI_COV), {json});
+        QCOMPARE(cov.exitCode, 0);
+        const QStringList line =
+            cov.out.split('\n').filter(QRegularExpression("^properties written"));
+        QCOMPARE(line.size(), 1);
+        written << line[0];
+        connections = cov.out.split('\n').filter(QRegularExpression("^connection states")).value(0);
+    }
+    // The settings notification of the front PDC unit counts as that state seen.
+    QVERIFY2(!connections.contains(QRegularExpression("\\bPdcFront=2\\b")) &&
+                 connections.contains(QRegularExpression("\\bPdcFront=1\\b")),
+             qPrintable(connections));
+    const QRegularExpression count("^properties written +(\\d+)/(\\d+)");
+    const QRegularExpressionMatch before = count.match(written[0]);
+    const QRegularExpressionMatch after = count.match(written[1]);
+    QVERIFY2(before.hasMatch() && after.hasMatch(), qPrintable(written.join('\n')));
+    QCOMPARE(after.captured(1).toInt(), before.captured(1).toInt() + 1);
+    QCOMPARE(after.captured(2), before.captured(2));
+    QVERIFY(written[0].contains("iMaxStatus"));
+    QVERIFY(!written[1].contains("iMaxStatus"));
 }
 
 QTEST_GUILESS_MAIN(tst_HostBench)

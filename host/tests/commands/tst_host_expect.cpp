@@ -11,6 +11,7 @@ namespace {
 class FakeProbe : public host::Probe {
 public:
     QVariantMap controller;
+    QVariantMap calls; // "name(arg,arg)" -> what it returns
     QVariantMap vehicle;
     std::map<unsigned, std::vector<uint8_t>> frames;
     QString shown = QStringLiteral("climate");
@@ -20,6 +21,17 @@ public:
         if (!controller.contains(name))
             return false;
         *value = controller.value(name);
+        return true;
+    }
+    bool controllerCall(const QString& name, const QStringList& args, QVariant* value,
+                        QString* error) override {
+        const QString call = name + '(' + args.join(',') + ')';
+        if (!calls.contains(call)) {
+            *error = QStringLiteral("no call %1").arg(call);
+            return false;
+        }
+        if (value != nullptr)
+            *value = calls.value(call);
         return true;
     }
     bool controllerSignal(const QString& name) override { return log.hasSignal(name); }
@@ -50,6 +62,12 @@ class tst_HostExpect : public QObject {
 private slots:
     void checked_data();
     void checked();
+    void order_data();
+    void order();
+    void absence_data();
+    void absence();
+    void refused_data();
+    void refused();
     void deadline_data();
     void deadline();
     void logKeepsNewest_data();
@@ -105,6 +123,16 @@ void tst_HostExpect::checked_data() {
         << "error rpc_info*" << false << "error lines: CACLib::getACInfo(),m_rpc_info = 0";
     QTest::newRow("error line missing")
         << "error *m_app_v4l*" << false << "error lines: CACLib::getACInfo(),m_rpc_info = 0";
+    QTest::newRow("error line count") << "error *m_rpc_info = 0 count 1" << true << "";
+    QTest::newRow("error line count differs")
+        << "error * count 2" << false << "1 matching of 1 error line(s)";
+    QTest::newRow("error line count 0") << "error *m_app_v4l* count 0" << true << "";
+    QTest::newRow("error line count exceeded")
+        << "error * count 0" << false << "1 matching of 1 error line(s)";
+    QTest::newRow("call with arguments") << "headerTouchCheck(1, 2.5) 3" << true << "";
+    QTest::newRow("call returns another value") << "headerTouchCheck(1,2.5) 4" << false << "3";
+    QTest::newRow("call nobody answers")
+        << "headerTouchCheck(2, 2) 3" << false << "no call headerTouchCheck(2,2)";
 }
 
 void tst_HostExpect::checked() {
@@ -115,6 +143,7 @@ void tst_HostExpect::checked() {
     probe.controller = {{"iPDCZoneCStatus", 14}, {"bFlag", true}};
     probe.vehicle = {{"seat", QVariantList{0, 2, 0, 1}}, {"versionReport", "00 01 02"}};
     probe.frames[1882] = {0x01, 0x01, 0x04, 0x0f};
+    probe.calls = {{"headerTouchCheck(1,2.5)", 3}};
     FakeController controller;
     probe.log.watch(&controller);
     // What came before the mark is not looked at.
@@ -129,13 +158,138 @@ void tst_HostExpect::checked() {
     host::Expectation e;
     QString error;
     QVERIFY2(host::parseExpect(line.split(' '), &e, &error), qPrintable(error));
-    QVERIFY2(e.unknownName(probe).isEmpty() == (e.name != "iNone" && e.name != "pdcNone"),
-             qPrintable(e.unknownName(probe)));
+    const bool known =
+        e.name != "iNone" && e.name != "pdcNone" && !line.startsWith("headerTouchCheck(2");
+    QVERIFY2(e.unknownName(probe).isEmpty() == known, qPrintable(e.unknownName(probe)));
     QString seen;
     bool settled = false;
     QCOMPARE(e.check(probe, mark, &seen, &settled), holds);
     if (!holds)
         QCOMPARE(seen, got);
+}
+
+void tst_HostExpect::order_data() {
+    QTest::addColumn<QStringList>("emitted");
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<bool>("holds");
+    const QStringList three{"pdcOn", "pdcOff", "pdcchange"};
+    QTest::newRow("in order") << three << "signals pdcOn pdcchange" << true;
+    QTest::newRow("all in order, exactly")
+        << three << "signals pdcOn pdcOff pdcchange exactly" << true;
+    QTest::newRow("one between, exactly") << three << "signals pdcOn pdcchange exactly" << false;
+    QTest::newRow("out of order") << three << "signals pdcchange pdcOn" << false;
+    QTest::newRow("a later start") << QStringList{"pdcOn", "pdcchange", "pdcOn", "pdcOff"}
+                                   << "signals pdcOn pdcOff exactly" << true;
+    QTest::newRow("twice") << QStringList{"pdcOn", "pdcOn"} << "signals pdcOn pdcOn" << true;
+    QTest::newRow("only once") << QStringList{"pdcOn"} << "signals pdcOn pdcOn" << false;
+}
+
+void tst_HostExpect::order() {
+    QFETCH(QStringList, emitted);
+    QFETCH(QString, line);
+    QFETCH(bool, holds);
+    FakeProbe probe;
+    FakeController controller;
+    probe.log.watch(&controller);
+    emit controller.pdcOff(); // before the look-back point
+    const quint64 mark = probe.log.now();
+    for (const QString& name : emitted)
+        QMetaObject::invokeMethod(&controller, name.toLatin1().constData(), Q_ARG(int, 1),
+                                  Q_ARG(int, 0)) ||
+            QMetaObject::invokeMethod(&controller, name.toLatin1().constData());
+    host::Expectation e;
+    QString error;
+    QVERIFY2(host::parseExpect(line.split(' '), &e, &error), qPrintable(error));
+    QVERIFY(e.unknownName(probe).isEmpty());
+    QString got;
+    bool settled = false;
+    QCOMPARE(e.check(probe, mark, &got, &settled), holds);
+    QVERIFY(!settled); // what is missing may still come
+    if (!holds)
+        QCOMPARE(got, emitted.join(", "));
+}
+
+void tst_HostExpect::absence_data() {
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<bool>("seen");
+    QTest::addColumn<qint64>("windowMs");
+    QTest::addColumn<QString>("got");
+    QTest::newRow("no signal, none since the mark")
+        << "no signal pdcOff" << false << qint64(0) << "none";
+    QTest::newRow("no signal, seen") << "no signal pdcOn for 0.5" << true << qint64(500) << "pdcOn";
+    QTest::newRow("no frame, sent before the mark")
+        << "no frame 1885 for 2" << false << qint64(2000) << "none";
+    QTest::newRow("no frame, sent")
+        << "no frame 1882" << true << qint64(0) << "1 frame(s) 1882 sent";
+    QTest::newRow("no error, written before the mark")
+        << "no error *m_app_v4l*" << false << qint64(0) << "0 matching of 1 error line(s)";
+    QTest::newRow("no error, written") << "no error *m_rpc_info = 0 for 1" << true << qint64(1000)
+                                       << "1 matching of 1 error line(s)";
+}
+
+void tst_HostExpect::absence() {
+    QFETCH(QString, line);
+    QFETCH(bool, seen);
+    QFETCH(qint64, windowMs);
+    QFETCH(QString, got);
+    FakeProbe probe;
+    FakeController controller;
+    probe.log.watch(&controller);
+    emit controller.pdcOff();
+    probe.log.addFrame(1885);
+    probe.log.addError(QStringLiteral("CACLib::registerCallBack(),m_app_v4l = 0"));
+    const quint64 mark = probe.log.now();
+    emit controller.pdcOn();
+    probe.log.addFrame(1882);
+    probe.log.addError(QStringLiteral("CACLib::getACInfo(),m_rpc_info = 0"));
+    host::Expectation e;
+    QString error;
+    QVERIFY2(host::parseExpect(line.split(' '), &e, &error), qPrintable(error));
+    QVERIFY(e.absent);
+    QCOMPARE(e.withinMs, windowMs);
+    QString text;
+    bool settled = false;
+    // An absence never holds by looking: it holds once its window has passed.
+    QVERIFY(!e.check(probe, mark, &text, &settled));
+    QCOMPARE(settled, seen);
+    QCOMPARE(text, got);
+    QCOMPARE(e.failure(text), QStringLiteral("expected %1, got %2").arg(line, got));
+}
+
+void tst_HostExpect::refused_data() {
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("one signal in order")
+        << "signals pdcOn"
+        << "expect signals: give two signal names or more, in order";
+    QTest::newRow("no signal without a name") << "no signal"
+                                              << "expect no signal: give one "
+                                                 "signal name";
+    QTest::newRow("no frame with a bad window")
+        << "no frame 1882 for x"
+        << "expect no frame: for takes seconds from 0 to 3600, not 'x'";
+    QTest::newRow("no screen") << "no screen climate"
+                               << "expect no: give signal NAME, frame OPCODE or error TEXT";
+    QTest::newRow("absence with a deadline")
+        << "no signal pdcOn within 2"
+        << "expect no signal: the window is 'for SECONDS', not within";
+    QTest::newRow("error count not a number")
+        << "error x count -1"
+        << "expect error: count takes a number from 0, not '-1'";
+    QTest::newRow("unclosed call") << "getX(1 2"
+                                   << "expect: 'getX(1 2' is not a call (METHOD(ARG, "
+                                      "...))";
+    QTest::newRow("call without a value") << "getX(1)"
+                                          << "expect getX(1): give one value";
+}
+
+void tst_HostExpect::refused() {
+    QFETCH(QString, line);
+    QFETCH(QString, message);
+    host::Expectation e;
+    QString error;
+    QVERIFY(!host::parseExpect(line.split(' '), &e, &error));
+    QCOMPARE(error, message);
 }
 
 void tst_HostExpect::deadline_data() {

@@ -1,0 +1,153 @@
+// How hmi-host ends when its run is cut short: a crash or SIGKILL keeps every
+// recorded line, a fatal signal says where it struck, and a closed stdout or a
+// file-size limit end it with its outputs and its exit code.
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <csignal>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include "host_run.h"
+
+namespace {
+
+// The host as a shell would start it in a hostile corner: no core dumps (they
+// would land in the test's folder), stdout a pipe nobody reads, a file-size
+// limit with SIGXFSZ at its default.
+class Child : public QProcess {
+public:
+    bool closedStdout = false;
+    qint64 fileSizeLimit = -1;
+
+protected:
+    void setupChildProcess() override {
+        const rlimit noCore{0, 0};
+        setrlimit(RLIMIT_CORE, &noCore);
+        if (closedStdout) {
+            int ends[2];
+            if (::pipe(ends) == 0) {
+                ::dup2(ends[1], STDOUT_FILENO);
+                ::close(ends[0]);
+                ::close(ends[1]);
+            }
+        }
+        if (fileSizeLimit >= 0) {
+            const rlimit r{static_cast<rlim_t>(fileSizeLimit), static_cast<rlim_t>(fileSizeLimit)};
+            setrlimit(RLIMIT_FSIZE, &r);
+        }
+    }
+};
+
+QString writeFile(const QString& path, const QByteArray& text) {
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(text) == text.size() ? path : QString();
+}
+
+QStringList fileLines(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts);
+}
+
+// A scenario whose third line is a dump and that would run for a minute.
+const QByteArray kLong = "0 sensor rl 40\n0.2 reverse on\n+0 dump\n60 end\n";
+
+} // namespace
+
+class tst_HostEnds : public QObject {
+    Q_OBJECT
+private slots:
+    void crashKeepsRecording_data();
+    void crashKeepsRecording();
+    void endsWithOutputs_data();
+    void endsWithOutputs();
+};
+
+void tst_HostEnds::crashKeepsRecording_data() {
+    QTest::addColumn<int>("signal");
+    QTest::newRow("SIGKILL") << int(SIGKILL);
+    QTest::newRow("SIGSEGV") << int(SIGSEGV);
+    QTest::newRow("SIGABRT") << int(SIGABRT);
+}
+
+void tst_HostEnds::crashKeepsRecording() {
+    QFETCH(int, signal);
+    QTemporaryDir dir;
+    const QString scenario = writeFile(dir.filePath("long.scn"), kLong);
+    const QString recording = dir.filePath("rec.scn");
+    Child p;
+    p.setWorkingDirectory(dir.path());
+    p.start(QStringLiteral(HMI_HOST),
+            {"--offscreen", "--scenario", scenario, "--record", recording});
+    QVERIFY(hostrun::waitForDump(p));
+    ::kill(static_cast<pid_t>(p.processId()), signal);
+    QVERIFY(p.waitForFinished(30000));
+    // Ended by the signal itself, as it would have been without the host's handler.
+    QCOMPARE(p.exitStatus(), QProcess::CrashExit);
+    QCOMPARE(p.exitCode(), signal);
+    const QString partial = recording + ".partial";
+    const QStringList lines = fileLines(partial);
+    QVERIFY2(lines.contains("0.000 sensor rl 40") &&
+                 !lines.filter(QRegularExpression("^0\\.2\\d\\d reverse on$")).isEmpty(),
+             qPrintable(lines.join('\n')));
+    QVERIFY(!QFile::exists(recording));
+    const QStringList err = QString::fromUtf8(p.readAllStandardError()).split('\n');
+    const QString fatal = QStringLiteral("hmi-host: %1 while playing %2:3; the recording so far "
+                                         "is in %3")
+                              .arg(signal == SIGSEGV ? "SIGSEGV" : "SIGABRT", scenario, partial);
+    QCOMPARE(err.contains(fatal), signal != SIGKILL);
+}
+
+void tst_HostEnds::endsWithOutputs_data() {
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("line"); // the one line of the host's
+    QTest::addColumn<bool>("dumped");
+    QTest::newRow("closed stdout")
+        << "closed stdout" << 74 << "hmi-host: cannot write the standard output: " << true;
+    QTest::newRow("file-size limit")
+        << "file-size limit" << 74 << "hmi-host: cannot write the state dump DUMP: " << false;
+}
+
+void tst_HostEnds::endsWithOutputs() {
+    QFETCH(QString, how);
+    QFETCH(int, exitCode);
+    QFETCH(QString, line);
+    QFETCH(bool, dumped);
+    QTemporaryDir dir;
+    // Short enough to be recorded under the limit, which the dump is not.
+    const QString scenario = writeFile(dir.filePath("s.scn"), "0 sensor rl 40\n0.2 end\n");
+    const QString recording = dir.filePath("rec.scn");
+    const QString dump = dir.filePath("state.json");
+    Child p;
+    p.closedStdout = how == "closed stdout";
+    p.fileSizeLimit = how == "file-size limit" ? 120 : -1;
+    if (p.fileSizeLimit >= 0) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QML_DISABLE_DISK_CACHE", "1"); // Qt's cache would be cut too
+        p.setProcessEnvironment(env);
+    }
+    p.start(QStringLiteral(HMI_HOST), {"--offscreen", "--trace", "--scenario", scenario, "--record",
+                                       recording, "--dump-state", dump});
+    QVERIFY(p.waitForFinished(30000));
+    const QStringList err = QString::fromUtf8(p.readAllStandardError())
+                                .split('\n')
+                                .filter(QRegularExpression("^hmi-host: "));
+    QVERIFY2(p.exitStatus() == QProcess::NormalExit && p.exitCode() == exitCode,
+             qPrintable(QString::number(p.exitCode()) + ' ' + err.join('\n')));
+    QVERIFY2(err.size() == 1 && err[0].startsWith(line.replace("DUMP", dump)),
+             qPrintable(err.join('\n')));
+    const QStringList recorded = fileLines(recording);
+    QVERIFY2(recorded.contains("0.000 sensor rl 40") && recorded.last().endsWith(" end"),
+             qPrintable(recorded.join('\n')));
+    QCOMPARE(QFile::exists(dump), dumped);
+}
+
+QTEST_GUILESS_MAIN(tst_HostEnds)
+#include "tst_host_ends.moc"
