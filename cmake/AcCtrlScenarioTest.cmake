@@ -1,6 +1,6 @@
 # acctrl_add_scenario_test(NAME FILE [ARGS arg...] [PLUGIN path] [JUNIT file]
 #                          [TIMEOUT seconds] [LABELS label...] [ENVIRONMENT VAR=value...]
-#                          [WILL_FAIL])
+#                          [WILL_FAIL] [VIRTUAL_TIME])
 #
 # Registers a CTest test that plays the scenario FILE in hmi-host on Qt's
 # offscreen platform. The test passes when every line of the scenario ran and
@@ -20,6 +20,8 @@
 #                failing runs): the test passes only when hmi-host exits 1, the
 #                status of failed expectations. A refused scenario (65), a missing
 #                plug-in (2), any other status or a crash still fails the test.
+#   VIRTUAL_TIME the scenario plays on the virtual clock (hmi-host --virtual-time):
+#                the same lines and expectations, without waiting out the times.
 #
 # With ACCTRL_COVERAGE_DIR set, every scenario test also writes its interface
 # coverage there (hmi-host --coverage), and the test acctrl_coverage_report,
@@ -83,7 +85,7 @@ endif()
 set_property(GLOBAL PROPERTY ACCTRL_SCENARIO_TEST_SCRIPT "${CMAKE_CURRENT_LIST_FILE}")
 
 function(acctrl_add_scenario_test name file)
-    cmake_parse_arguments(PARSE_ARGV 2 arg "WILL_FAIL" "PLUGIN;JUNIT;TIMEOUT"
+    cmake_parse_arguments(PARSE_ARGV 2 arg "WILL_FAIL;VIRTUAL_TIME" "PLUGIN;JUNIT;TIMEOUT"
                           "ARGS;LABELS;ENVIRONMENT")
     if(arg_UNPARSED_ARGUMENTS)
         message(FATAL_ERROR
@@ -108,6 +110,9 @@ function(acctrl_add_scenario_test name file)
     endif()
     if(arg_JUNIT)
         list(APPEND command --junit "${arg_JUNIT}")
+    endif()
+    if(arg_VIRTUAL_TIME)
+        list(APPEND command --virtual-time)
     endif()
     if(ACCTRL_COVERAGE_DIR)
         _acctrl_coverage_tests()

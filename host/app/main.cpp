@@ -16,6 +16,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <unistd.h>
 #include <vector>
 
@@ -27,7 +28,9 @@
 #include "screens/screen_loader.h"
 #include "session/session.h"
 #include "session/startup_signals.h"
+#include "sim_control.h"
 #include "transport/control.h"
+#include "virtual_time.h"
 
 namespace {
 
@@ -77,6 +80,13 @@ int main(int argc, char** argv) {
                     options.exportQml.toUtf8().constData());
         return 0;
     }
+    // Live reload follows changes to the files in real time, which the
+    // virtual clock does not keep.
+    if (options.virtualTime && !options.qmlDir.isEmpty()) {
+        host::errorLine(QStringLiteral(
+            "--virtual-time cannot follow --qml's live reload, which keeps real time"));
+        return 64;
+    }
     if (!options.qmlDir.isEmpty() && !host::checkScreensFolder(options.qmlDir, &error)) {
         host::errorLine(error);
         return 2;
@@ -93,6 +103,11 @@ int main(int argc, char** argv) {
     options.offscreen = options.offscreen || platform == "offscreen" ||
                         options.platform == "offscreen" ||
                         (noDisplay && platform.isEmpty() && options.platform.isEmpty());
+    if (options.virtualTime && !options.offscreen) {
+        host::errorLine(QStringLiteral(
+            "--virtual-time runs offscreen; a window would show the clock running ahead of you"));
+        return 64;
+    }
     if (options.offscreen) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
         // Qt wants a runtime folder and warns when it has to make one up.
@@ -132,6 +147,15 @@ int main(int argc, char** argv) {
     // Qt Creator's QML debugger and profiler attach through -qmljsdebugger=...;
     // without that option no debug service is opened.
     QQmlDebuggingEnabler debugging(false);
+    // On the virtual clock the main thread's timers run on the host's own
+    // dispatcher, which must be in place before the application exists; the
+    // clock waits for the vehicle's threads before every turn of the loop.
+    std::unique_ptr<host::VirtualTime> virtualTime;
+    if (options.virtualTime)
+        virtualTime.reset(new host::VirtualTime(options.control.isEmpty(), [] {
+            if (!sim::idle())
+                sim::waitIdle();
+        }));
     // Qt gets its own options only: it would read ours as its -plugin and such.
     std::vector<QByteArray> qtArgs;
     for (const QString& a : host::qtArguments(args))
@@ -149,6 +173,7 @@ int main(int argc, char** argv) {
     QObject::connect(&signalWatcher, &host::SignalWatcher::arrived, &app, &QCoreApplication::quit);
 
     host::Session session(options, scenario);
+    session.setVirtualTime(virtualTime.get());
     if (!session.open(&error)) {
         host::errorLine(error);
         return host::kExitCannotCreate;
@@ -206,10 +231,14 @@ int main(int argc, char** argv) {
                      Qt::QueuedConnection);
     session.screensLoaded(
         qmlTexts(options.qmlDir.isEmpty() ? QStringLiteral(":/qml") : options.qmlDir));
+    if (virtualTime != nullptr)
+        virtualTime->start();
     session.play();
     app.exec();
     control.endPending();
     int code = session.finish();
+    if (virtualTime != nullptr)
+        virtualTime->finish();
     // A stdout that was closed (a reader gone, `| head -1`) or cut by a limit
     // is an output that could not be written, like any other.
     const bool flushed = std::fflush(stdout) == 0;

@@ -57,6 +57,10 @@ struct Declared {
                                "PATH"};
     QCommandLineOption failAttach{
         "fail-attach", "Makes core, video or common refuse to attach (repeatable).", "SERVICE"};
+    QCommandLineOption virtualTime{
+        "virtual-time", "Runs on a virtual clock, offscreen: timers fire at their exact deadlines "
+                        "and the waits between them take no time; with --control the clock "
+                        "moves only by 'advance' and 'settle'."};
     QCommandLineOption exitAtEnd{"exit-at-end", "Quits when the scenario ends, also in a window."};
     QCommandLineOption log{"log", "Prints the plug-in's trace lines too."};
     QCommandLineOption qml{"qml",
@@ -148,9 +152,10 @@ ParseResult parseOptions(const QStringList& arguments, Options* out, QString* me
         "Qt's own options (-platform NAME, -qmljsdebugger=..., -reverse, ...) go to Qt.");
     // Qt's options are single-dash words (-platform offscreen).
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-    parser.addOptions({d.help, d.version, d.plugin, d.scenario, d.record, d.trace, d.traceFormat,
-                       d.offscreen, d.screenshotDir, d.dumpState, d.junit, d.coverage, d.failFast,
-                       d.control, d.failAttach, d.exitAtEnd, d.log, d.qml, d.exportQml});
+    parser.addOptions({d.help,        d.version,     d.plugin,    d.scenario,      d.record,
+                       d.trace,       d.traceFormat, d.offscreen, d.screenshotDir, d.dumpState,
+                       d.junit,       d.coverage,    d.failFast,  d.control,       d.failAttach,
+                       d.virtualTime, d.exitAtEnd,   d.log,       d.qml,           d.exportQml});
     for (const char* name : kQtValueOptions) {
         QCommandLineOption o(QString::fromLatin1(name), QStringLiteral("Qt's option."),
                              QStringLiteral("VALUE"));
@@ -208,6 +213,7 @@ ParseResult parseOptions(const QStringList& arguments, Options* out, QString* me
     o.trace = parser.isSet(d.trace);
     o.offscreen = parser.isSet(d.offscreen);
     o.exitAtEnd = parser.isSet(d.exitAtEnd);
+    o.virtualTime = parser.isSet(d.virtualTime);
     o.failFast = parser.isSet(d.failFast);
     o.log = parser.isSet(d.log);
     o.qmlDir = parser.value(d.qml);

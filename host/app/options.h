@@ -30,6 +30,7 @@ struct Options {
     bool trace = false;
     bool offscreen = false;
     bool exitAtEnd = false;
+    bool virtualTime = false; // the session runs on the virtual clock
     bool failFast = false;
     bool log = false;
     QString platform; // Qt's -platform, when given

@@ -87,6 +87,17 @@ bool Args::onOff(int i, const QString& on, const QString& off, bool* out) {
     return fail(QStringLiteral("%1: '%2' is not %3|%4").arg(m_w[0], m_w.value(i), on, off));
 }
 
+bool Args::seconds(int i, qint64 maxMs, qint64* out) {
+    const QString w = m_w.value(i);
+    const qint64 ms = isDecimal(w, 13, 3) ? std::llround(w.toDouble() * 1000.0) : -1;
+    if (ms < 0 || ms > maxMs)
+        return fail(QStringLiteral("%1: '%2' is not a time from 0 to %3 seconds")
+                        .arg(m_w[0], w)
+                        .arg(maxMs / 1000));
+    *out = ms;
+    return true;
+}
+
 bool Args::fail(const QString& message) {
     *m_error = message;
     return false;

@@ -30,6 +30,9 @@ public:
     // write them so); no NaN, no infinity, nothing beyond kMaxCoordinate.
     bool coordinate(int i, double* out);
     bool onOff(int i, const QString& on, const QString& off, bool* out);
+    // Seconds with up to three decimals (no sign, no exponent) from 0 to
+    // maxMs, as milliseconds.
+    bool seconds(int i, qint64 maxMs, qint64* out);
     bool fail(const QString& message);
     QString* error() const { return m_error; }
 

@@ -240,6 +240,22 @@ const std::vector<CommandSpec>& commandTable() {
          {}},
         // Live control.
         {"help", C::Control, {""}, "Lists the commands.", false, h::help, {}},
+        {"advance",
+         C::Control,
+         {"SECONDS"},
+         "With --virtual-time: moves the clock SECONDS on (0 to 3600), firing every timer due on "
+         "the way; answered once it is there and nothing is left to do.",
+         false,
+         h::advance,
+         {}},
+        {"settle",
+         C::Control,
+         {""},
+         "With --virtual-time: runs what is due now without moving the clock; answered once "
+         "nothing is left to do.",
+         false,
+         h::advance,
+         {}},
     };
     return table;
 }

@@ -97,7 +97,13 @@ struct Command {
     std::shared_ptr<const Expectation> expect;
     std::shared_ptr<const Ramp> ramp;
     qint64 durationMs = 0;
+    // Control: moves the virtual clock durationMs on (0: runs what is due)
+    // and is answered once it is there.
+    bool movesClock = false;
 };
+
+// The furthest one `advance` moves the virtual clock.
+constexpr qint64 kMaxAdvanceMs = 3600 * 1000;
 
 // A ramp: the vehicle command `base` with a last number that moves from `from`
 // to `to` in `count` steps over `durationMs`. Each step's command is made when

@@ -60,6 +60,7 @@ bool trace(const QStringList& w, Args& a, Command* out);
 bool expect(const QStringList& w, Args& a, Command* out);
 bool ramp(const QStringList& w, Args& a, Command* out);
 bool help(const QStringList& w, Args& a, Command* out);
+bool advance(const QStringList& w, Args& a, Command* out); // advance and settle
 
 } // namespace handlers
 } // namespace host

@@ -171,5 +171,17 @@ bool help(const QStringList&, Args& a, Command* out) {
     return true;
 }
 
+bool advance(const QStringList& w, Args& a, Command* out) {
+    const bool settle = w[0].toLower() == "settle";
+    if (!a.count(settle ? 0 : 1, settle ? 0 : 1))
+        return false;
+    qint64 ms = 0;
+    if (!settle && !a.seconds(1, kMaxAdvanceMs, &ms))
+        return false;
+    out->movesClock = true;
+    out->durationMs = ms;
+    return true;
+}
+
 } // namespace handlers
 } // namespace host

@@ -60,4 +60,22 @@ void RampRunner::next() {
     settle(m_error.isEmpty(), m_error);
 }
 
+ClockWaiter::ClockWaiter(QObject* parent, VirtualTime* time, qint64 ms, Done done)
+    : Task(parent, std::move(done)), m_time(time) {
+    m_request = m_time->advance(ms, [this] {
+        m_request = 0;
+        settle(true, QString());
+    });
+}
+
+ClockWaiter::~ClockWaiter() {
+    if (m_request != 0)
+        m_time->cancel(m_request);
+}
+
+void driveClock(Task* task, VirtualTime* time, qint64 ms) {
+    const int request = time->advance(ms, nullptr);
+    QObject::connect(task, &QObject::destroyed, [time, request] { time->cancel(request); });
+}
+
 } // namespace host

@@ -5,7 +5,6 @@
 // ramp stepping a vehicle value. Both run on the event loop and delete
 // themselves when settled; cancel() ends one without calling its completion.
 
-#include <QElapsedTimer>
 #include <QObject>
 #include <QTimer>
 
@@ -14,6 +13,8 @@
 #include <vector>
 
 #include "commands/commands.h"
+#include "elapsed_clock.h"
+#include "virtual_time.h"
 
 namespace host {
 
@@ -52,7 +53,7 @@ private:
     Check m_check;
     qint64 m_withinMs;
     bool m_holdsAtDeadline;
-    QElapsedTimer m_clock;
+    ElapsedClock m_clock;
 };
 
 class RampRunner : public Task {
@@ -68,8 +69,25 @@ private:
     Step m_run;
     qint64 m_next = 0; // the next step
     QString m_error;
-    QElapsedTimer m_clock;
+    ElapsedClock m_clock;
 };
+
+// advance and settle: waits until the virtual clock has reached its target
+// and nothing is left to do there.
+class ClockWaiter : public Task {
+public:
+    ClockWaiter(QObject* parent, VirtualTime* time, qint64 ms, Done done);
+    ~ClockWaiter() override;
+
+private:
+    VirtualTime* m_time;
+    int m_request = 0; // 0 once answered
+};
+
+// Moves the virtual clock as far as a task needs, and no further once it has
+// settled: what an expectation or a ramp given over the control socket waits
+// for when only the clients move the clock.
+void driveClock(Task* task, VirtualTime* time, qint64 ms);
 
 } // namespace host
 

@@ -5,7 +5,6 @@
 // its time through the session, holds the lines after an expect until it
 // settles, lets ramps run beside them, and ends the scenario after its tail.
 
-#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
@@ -13,6 +12,7 @@
 
 #include "commands/scenario.h"
 #include "commands/tasks.h"
+#include "elapsed_clock.h"
 
 namespace host {
 
@@ -44,7 +44,7 @@ private:
     Scenario m_scenario;
     int m_next = 0;
     bool m_ended = false;
-    QElapsedTimer m_clock;
+    ElapsedClock m_clock;
     QTimer m_timer;
     bool m_waiting = false; // the scenario waits for an expect
     bool m_inRunDue = false;

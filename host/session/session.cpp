@@ -163,6 +163,9 @@ void Session::play() {
 }
 
 Task* Session::submit(const Command& c, Source* source, const Done& done) {
+    // When only the clients move the clock, what a client waits for moves it
+    // as far as it needs.
+    const bool drive = m_time != nullptr && !m_time->autoAdvance() && source != &m_console;
     if (c.kind == Command::Expect) {
         const std::shared_ptr<const Expectation> e = c.expect;
         auto check = [this, e, source](QString* got, bool* settled) {
@@ -185,19 +188,32 @@ Task* Session::submit(const Command& c, Source* source, const Done& done) {
         // A query may read from the vehicle; look less often.
         const bool query = (e->what == Expectation::Value && e->name.startsWith("get")) ||
                            e->what == Expectation::Call;
-        return new ExpectWaiter(this, check, e->withinMs, settle,
-                                query ? 10 * ExpectWaiter::kPollMs : ExpectWaiter::kPollMs,
-                                e->absent);
+        const int pollMs = query ? 10 * ExpectWaiter::kPollMs : ExpectWaiter::kPollMs;
+        Task* waiter = new ExpectWaiter(this, check, e->withinMs, settle, pollMs, e->absent);
+        if (drive) // to the look that sees the deadline pass
+            driveClock(waiter, m_time, (e->withinMs + pollMs - 1) / pollMs * pollMs);
+        return waiter;
     }
     if (source->settledSinceMark) {
         source->mark = source->settledAt;
         source->settledSinceMark = false;
     }
+    if (c.movesClock) {
+        if (!drive) {
+            done(false, QStringLiteral("%1 needs --virtual-time: the real clock moves by itself")
+                            .arg(c.words[0].toLower()));
+            return nullptr;
+        }
+        return new ClockWaiter(this, m_time, c.durationMs, done);
+    }
     if (c.kind == Command::Generator) {
         auto step = [this, source](const Command& s, QString* error) {
             return execute(s, source, error);
         };
-        return new RampRunner(this, c.ramp, step, done);
+        Task* ramp = new RampRunner(this, c.ramp, step, done);
+        if (drive)
+            driveClock(ramp, m_time, c.durationMs);
+        return ramp;
     }
     QString error;
     const bool ok = execute(c, source, &error);

@@ -30,6 +30,7 @@
 #include "session/startup_signals.h"
 #include "session/vehicle_model.h"
 #include "vehicle.h"
+#include "virtual_time.h"
 
 class QQuickItem;
 
@@ -93,6 +94,12 @@ public:
     ConsoleSource* console() { return &m_console; }
     const EventLog& events() const { return m_events; }
 
+    // The virtual clock the session runs on; nullptr on the real clock.
+    void setVirtualTime(VirtualTime* time) {
+        m_time = time;
+        m_stage.setFrameWait(time == nullptr || time->autoAdvance());
+    }
+
     // SessionControl
     void end() override;
     void quit() override;
@@ -142,6 +149,7 @@ private:
     ConsoleSource m_console;
     bool m_consoleTrace = false;
     int m_traceSubscribers = 0;
+    VirtualTime* m_time = nullptr;
 };
 
 } // namespace host

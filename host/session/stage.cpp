@@ -132,11 +132,13 @@ QImage WindowStage::grab() {
     // Let the window render what changed last, then take the frame.
     // The screens show no running countdown in a captured frame (`capturing`).
     QQmlProperty::write(m_window, QStringLiteral("capturing"), true);
-    QEventLoop wait;
-    QTimer::singleShot(250, &wait, &QEventLoop::quit);
-    QObject::connect(m_window, &QQuickWindow::frameSwapped, &wait, &QEventLoop::quit);
-    m_window->update();
-    wait.exec();
+    if (m_frameWait) {
+        QEventLoop wait;
+        QTimer::singleShot(250, &wait, &QEventLoop::quit);
+        QObject::connect(m_window, &QQuickWindow::frameSwapped, &wait, &QEventLoop::quit);
+        m_window->update();
+        wait.exec();
+    }
     QImage image = m_window->grabWindow();
     // The software scene graph of the offscreen platform renders into the
     // window's backing store, which the screen hands out.

@@ -29,6 +29,10 @@ public:
     void setWindow(QQuickWindow* window) { m_window = window; }
     // The root item of the screens, again after each reload.
     void setDisplay(QQuickItem* display) { m_display = display; }
+    // Whether a screenshot first waits for the window's next frame (up to a
+    // quarter second). Not when only the clients move the clock: the frame
+    // would never come; the picture is rendered as it is taken all the same.
+    void setFrameWait(bool on) { m_frameWait = on; }
     QQuickWindow* window() const { return m_window; }
     QQuickItem* display() const { return m_display; }
     // The display's `screen`, or why there is none.
@@ -47,6 +51,7 @@ private:
     Reports* m_reports;
     QPointer<QQuickWindow> m_window;
     QPointer<QQuickItem> m_display;
+    bool m_frameWait = true;
 };
 
 } // namespace host

@@ -3,7 +3,6 @@
 #include "outputs/error_line.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLocalSocket>
 #include <QTextCodec>
@@ -12,6 +11,7 @@
 
 #include <cstdio>
 
+#include "elapsed_clock.h"
 #include "session/session.h"
 
 namespace host {

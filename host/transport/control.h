@@ -8,13 +8,13 @@
 // between answers. The socket is the transport only: what a line may do is
 // what the command language allows.
 
-#include <QElapsedTimer>
 #include <QLocalServer>
 #include <QPointer>
 #include <QStringList>
 
 #include "commands/commands.h"
 #include "commands/tasks.h"
+#include "elapsed_clock.h"
 #include "outputs/junit.h"
 
 class QLocalSocket;
@@ -60,7 +60,7 @@ private:
     QStringList m_data; // data lines of the answer being built
     QPointer<Task> m_task;
     TestCaseResult m_pendingExpect; // the expectation m_task waits on, if any
-    QElapsedTimer m_clock;          // since the command m_task runs began
+    ElapsedClock m_clock;           // since the command m_task runs began
     bool m_busy = false;            // a command of this client has not settled yet
     bool m_trace = false;
     bool m_closed = false;

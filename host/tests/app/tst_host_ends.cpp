@@ -83,6 +83,12 @@ void tst_HostEnds::crashKeepsRecording() {
     const QString recording = dir.filePath("rec.scn");
     Child p;
     p.setWorkingDirectory(dir.path());
+    // Under AddressSanitizer its own handler would take the fault and exit
+    // normally; the host's handler is what is under test.
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    if (env.contains("ASAN_OPTIONS"))
+        env.insert("ASAN_OPTIONS", env.value("ASAN_OPTIONS") + ":handle_segv=0:handle_sigbus=0");
+    p.setProcessEnvironment(env);
     p.start(QStringLiteral(HMI_HOST),
             {"--offscreen", "--scenario", scenario, "--record", recording});
     QVERIFY(hostrun::waitForDump(p));

@@ -24,6 +24,8 @@ QString readText(const QString& path) {
 // A line of each command of the table, as a scenario would write it.
 const QMap<QString, QString>& examples() {
     static const QMap<QString, QString> lines = {
+        {"advance", "advance 1.5"},
+        {"settle", "settle"},
         {"reverse", "reverse on"},
         {"camera", "camera lost"},
         {"pdc", "pdc rear fault"},
@@ -195,7 +197,8 @@ void tst_CommandTable::parserFollowsTable() {
     QVERIFY(spec != nullptr);
     QCOMPARE(int(c.kind), int(spec->kind));
     QCOMPARE(c.recorded, spec->recorded);
-    const bool takesTime = c.kind == host::Command::Expect || c.kind == host::Command::Generator;
+    const bool takesTime = c.kind == host::Command::Expect ||
+                           c.kind == host::Command::Generator || c.movesClock;
     QCOMPARE(bool(c.run), !takesTime);
 }
 

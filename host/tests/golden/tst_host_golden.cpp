@@ -26,6 +26,8 @@ private slots:
     void screens();
     void formattedScreens_data();
     void formattedScreens();
+    void virtualScreens_data();
+    void virtualScreens();
 
 private:
     void play(const QString& scenario, const QStringList& arguments, bool update);
@@ -40,6 +42,16 @@ void tst_HostGolden::screens_data() {
 void tst_HostGolden::screens() {
     QFETCH(QString, scenario);
     play(scenario, {}, qEnvironmentVariableIntValue("AC_UPDATE_GOLDENS") == 1);
+}
+
+// The same pictures on the virtual clock; the goldens are written from the real one.
+void tst_HostGolden::virtualScreens_data() {
+    screens_data();
+}
+
+void tst_HostGolden::virtualScreens() {
+    QFETCH(QString, scenario);
+    play(scenario, {"--virtual-time"}, false);
 }
 
 // The built-in screens exported and run through qmlformat must draw the same:
@@ -103,7 +115,9 @@ void tst_HostGolden::play(const QString& scenario, const QStringList& arguments,
     QVERIFY2(!shots.isEmpty(), "the scenario took no screenshot");
 
     const QDir golden(QStringLiteral(GOLDEN_DIR "/%1").arg(scenario));
-    const QDir out(QStringLiteral(GOLDEN_OUT "/%1").arg(scenario));
+    // Apart for each clock: both may run at once.
+    const bool virtualTime = arguments.contains(QStringLiteral("--virtual-time"));
+    const QDir out(QStringLiteral(GOLDEN_OUT "/%1%2").arg(scenario, virtualTime ? "-virtual" : ""));
     QDir(out.path()).removeRecursively(); // no image of an earlier run left to mislead
     QStringList failures;
     for (const QString& name : shots) {
