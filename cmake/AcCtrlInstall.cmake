@@ -7,10 +7,12 @@
 #   demo        hmi-host and its scenarios
 #   <c>-debug   the debug info split off the stripped binaries of component <c>
 
-# The HMI host loads the plug-in by path. On the head unit it sits in
-# <prefix>/lib, beside the host's bin/ (hmi-host looks in ../lib); an image
-# whose host loads plug-ins from elsewhere sets this to that folder.
-set(AC_INSTALL_PLUGINDIR "lib" CACHE STRING
+# The HMI host loads the plug-in by path. It is installed in the library
+# folder (Debian's multiarch folder under /usr, so that the packages of two
+# architectures install side by side); an image whose host loads plug-ins
+# from elsewhere sets this to that folder. The demo host is built to look
+# there, relative to its own bin/.
+set(AC_INSTALL_PLUGINDIR "${CMAKE_INSTALL_LIBDIR}" CACHE STRING
     "Folder of libacCtrl.so, relative to the install prefix")
 set(AC_INSTALL_INCLUDEDIR "${CMAKE_INSTALL_INCLUDEDIR}/acCtrl")
 set(AC_INSTALL_CMAKEDIR "${CMAKE_INSTALL_LIBDIR}/cmake/acCtrl")

@@ -36,11 +36,27 @@ foreach(f AcCtrlScenarioTest AcCtrlQuickTest)
 endforeach()
 
 # --- pkg-config ----------------------------------------------------------------
+# Every path relative to the file's own place, so that the file holds in a
+# sysroot, a staged image or an SDK unpacked anywhere.
 set(AC_PC_DIR ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 file(RELATIVE_PATH AC_PC_TO_PREFIX /root/${AC_PC_DIR} /root)
 string(REGEX REPLACE "/$" "" AC_PC_TO_PREFIX "${AC_PC_TO_PREFIX}")
 if(AC_PLATFORM STREQUAL "system")
-    set(AC_PC_PLATFORM_CFLAGS "-I${AC_PLATFORM_INCLUDE_DIR}")
+    # The platform's headers sit in the consumer's prefix where they sat in the
+    # SDK's (AC_PLATFORM_PREFIX, else the sysroot's /usr). Headers outside any
+    # prefix are left to the consumer's own flags.
+    set(sdk_prefix "${AC_PLATFORM_PREFIX}")
+    if(NOT sdk_prefix)
+        set(sdk_prefix "${CMAKE_SYSROOT}${CMAKE_INSTALL_PREFIX}")
+    endif()
+    file(RELATIVE_PATH rel "${sdk_prefix}" "${AC_PLATFORM_INCLUDE_DIR}")
+    if(rel MATCHES "^\\.\\.")
+        set(AC_PC_PLATFORM_CFLAGS "")
+        message(STATUS "acCtrl.pc: the platform headers ${AC_PLATFORM_INCLUDE_DIR} lie outside "
+                       "${sdk_prefix}; consumers give their -I themselves")
+    else()
+        set(AC_PC_PLATFORM_CFLAGS "-I\${prefix}/${rel}")
+    endif()
 else()
     set(AC_PC_PLATFORM_CFLAGS "-I\${includedir}/platform")
 endif()
@@ -48,11 +64,59 @@ configure_file(cmake/acCtrl.pc.in ${CMAKE_BINARY_DIR}/acCtrl.pc @ONLY)
 install(FILES ${CMAKE_BINARY_DIR}/acCtrl.pc DESTINATION ${AC_PC_DIR} COMPONENT dev)
 
 # --- Debian packages -------------------------------------------------------------
+set(AC_DEB_MAINTAINER "acCtrl team <acctrl@example.com>" CACHE STRING
+    "Maintainer of the Debian packages: name <mail address>")
+# The copyright (machine-readable, the licence text from LICENSE) and the
+# changelog of the project's version, dated by the build's time.
+find_program(AC_GZIP gzip)
+file(STRINGS ${PROJECT_SOURCE_DIR}/LICENSE license_lines)
+list(FILTER license_lines EXCLUDE REGEX "^(MIT License|Copyright .*)$")
+set(AC_DEB_LICENSE_TEXT "")
+set(started FALSE)
+foreach(line IN LISTS license_lines)
+    if(line STREQUAL "" AND NOT started)
+        continue()
+    endif()
+    set(started TRUE)
+    if(line STREQUAL "")
+        string(APPEND AC_DEB_LICENSE_TEXT " .\n")
+    else()
+        string(APPEND AC_DEB_LICENSE_TEXT " ${line}\n")
+    endif()
+endforeach()
+string(REGEX REPLACE "\n$" "" AC_DEB_LICENSE_TEXT "${AC_DEB_LICENSE_TEXT}")
+configure_file(cmake/deb/copyright.in ${CMAKE_BINARY_DIR}/deb/copyright @ONLY)
+string(TIMESTAMP AC_DEB_CHANGELOG_DATE "%a, %d %b %Y %H:%M:%S +0000" UTC)
+configure_file(cmake/deb/changelog.in ${CMAKE_BINARY_DIR}/deb/changelog @ONLY)
+if(AC_GZIP)
+    execute_process(COMMAND ${AC_GZIP} -9nf ${CMAKE_BINARY_DIR}/deb/changelog RESULT_VARIABLE rc)
+    if(NOT rc EQUAL 0)
+        message(FATAL_ERROR "cannot compress ${CMAKE_BINARY_DIR}/deb/changelog")
+    endif()
+    set(AC_DEB_CHANGELOG ${CMAKE_BINARY_DIR}/deb/changelog.gz)
+else()
+    set(AC_DEB_CHANGELOG ${CMAKE_BINARY_DIR}/deb/changelog)
+endif()
+
+# ac_deb_docs(COMPONENT PACKAGE): the copyright and the changelog in the package.
+function(ac_deb_docs comp name)
+    install(FILES ${CMAKE_BINARY_DIR}/deb/copyright ${AC_DEB_CHANGELOG}
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/${name} COMPONENT ${comp})
+endfunction()
+# ac_deb_overrides(COMPONENT PACKAGE): cmake/deb/PACKAGE.lintian-overrides,
+# the lintian tags that are right for the package, each with its reason.
+function(ac_deb_overrides comp name)
+    install(FILES ${PROJECT_SOURCE_DIR}/cmake/deb/${name}.lintian-overrides
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME ${name}
+            COMPONENT ${comp})
+endfunction()
+
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME acctrl)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "acCtrl team")
-set(CPACK_PACKAGE_CONTACT "acCtrl team <acctrl@localhost>")
+set(CPACK_PACKAGE_CONTACT "${AC_DEB_MAINTAINER}")
+set(CPACK_DEBIAN_PACKAGE_SOURCE acctrl)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEB_COMPONENT_INSTALL ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
@@ -105,19 +169,32 @@ if(AC_PLATFORM STREQUAL "system")
 else()
     set(platform_dep "acctrl-simulator ${v}")
 endif()
-macro(ac_deb comp name summary description)
+# Per package: its name, its description (summary, then the lines of the
+# long description, each within 80 columns), and in /usr/share/doc/<name> the
+# copyright and the changelog, the same bytes on every architecture.
+macro(ac_deb comp name summary)
     string(TOUPPER ${comp} C)
     set(CPACK_DEBIAN_${C}_PACKAGE_NAME ${name})
-    set(CPACK_COMPONENT_${C}_DESCRIPTION "${summary}\n${description}")
+    set(_ac_lines ${ARGN})
+    list(JOIN _ac_lines "\n" long)
+    set(CPACK_COMPONENT_${C}_DESCRIPTION "${summary}\n${long}")
+    ac_deb_docs(${comp} ${name})
 endmacro()
 
 ac_deb(runtime acctrl "climate, parking and camera plug-in of the head-unit HMI"
-    "libacCtrl.so, loaded by the HMI host by path. It needs the platform's libraries (libcorerpc.so, libappv4l.so, libappcommon.so, libzivlog.so, libhmiframework.so), which the head unit's image provides.")
+    "libacCtrl.so, loaded by the HMI host by path. It needs the platform's"
+    "libraries (libcorerpc.so, libappv4l.so, libappcommon.so, libzivlog.so,"
+    "libhmiframework.so), which the head unit's image provides.")
+# dpkg-shlibdeps of a consumer reads the symbols file and lints the plug-in's
+# unversioned soname as it should.
+ac_deb_overrides(runtime acctrl)
 if(AC_PLATFORM STREQUAL "system" AND AC_PLATFORM_DEB_DEPENDS)
     set(CPACK_DEBIAN_RUNTIME_PACKAGE_DEPENDS "${AC_PLATFORM_DEB_DEPENDS}")
 endif()
 ac_deb(dev acctrl-dev "acCtrl plug-in: headers, CMake package and pkg-config file"
-    "What a host or the VR client builds against: ACCtrl.h (CMultileton<CACCtrl>::instance()), find_package(acCtrl), pkg-config acCtrl.")
+    "What a host or the VR client builds against: ACCtrl.h"
+    "(CMultileton<CACCtrl>::instance()), find_package(acCtrl), pkg-config acCtrl.")
+ac_deb_overrides(dev acctrl-dev)
 set(qt_v "(>= ${AC_QT_MIN_VERSION})")
 set(CPACK_DEBIAN_DEV_PACKAGE_DEPENDS "acctrl ${v}, qtbase5-dev ${qt_v}, qtdeclarative5-dev ${qt_v}")
 if(platform_dep)
@@ -126,13 +203,18 @@ endif()
 set(components runtime dev)
 if(TARGET simcontrol)
     ac_deb(simulator acctrl-simulator "stand-ins of the head unit's platform libraries, for tests"
-        "The platform libraries with their headers, backed by a simulated vehicle with a control API (sim_control.h), so that tests drive the plug-in without a car. Never installed on a head unit.")
-    set(CPACK_DEBIAN_SIMULATOR_PACKAGE_GENERATE_SHLIBS ON)
+        "The platform libraries with their headers, backed by a simulated vehicle"
+        "with a control API (sim_control.h), so that tests drive the plug-in"
+        "without a car. Never installed on a head unit.")
+    ac_deb_overrides(simulator acctrl-simulator)
     list(APPEND components simulator)
 endif()
 if(TARGET hmi-host)
     ac_deb(demo acctrl-demo "demo HMI host for the acCtrl plug-in"
-        "hmi-host with the climate, parking, camera and surround-view screens, a vehicle panel and scenarios, on the simulated vehicle; hmi-quicktest with the QML module AcCtrl.Testing, to test screens with Qt Quick Test against it.")
+        "hmi-host with the climate, parking, camera and surround-view screens, a"
+        "vehicle panel and scenarios, on the simulated vehicle; hmi-quicktest with"
+        "the QML module AcCtrl.Testing, to test screens with Qt Quick Test against"
+        "it.")
     # The QML modules the screens import, as Debian packages them.
     file(GLOB_RECURSE qml_files ${PROJECT_SOURCE_DIR}/host/qml/*.qml
                              ${PROJECT_SOURCE_DIR}/host/hmi-quicktest/AcCtrl/Testing/*.qml)
@@ -170,8 +252,25 @@ foreach(comp runtime simulator demo)
         set(CPACK_DEBIAN_${C}-DEBUG_PACKAGE_SHLIBDEPS OFF)
         set(CPACK_DEBIAN_${C}-DEBUG_PACKAGE_SECTION debug)
         set(CPACK_COMPONENT_${C}-DEBUG_DESCRIPTION
-            "debug info of ${CPACK_DEBIAN_${C}_PACKAGE_NAME}\nSeparate debug info of the stripped binaries (GNU debuglink, under /usr/lib/debug).")
+            "debug info of ${CPACK_DEBIAN_${C}_PACKAGE_NAME}\nSeparate debug info of the stripped binaries (GNU debuglink, under\n/usr/lib/debug).")
+        ac_deb_docs(${comp}-debug ${CPACK_DEBIAN_${C}_PACKAGE_NAME}-dbg)
         list(APPEND CPACK_COMPONENTS_ALL ${comp}-debug)
     endif()
 endforeach()
+
+# What the DEB generator cannot say, added by cmake/deb/finish.cmake after it.
+# The library packages install side by side with those of other architectures.
+set(AC_DEB_MULTIARCH_SAME acctrl acctrl-dev)
+set(AC_DEB_LIBRARY_PACKAGES acctrl)
+if(TARGET simcontrol)
+    list(APPEND AC_DEB_MULTIARCH_SAME acctrl-simulator)
+    list(APPEND AC_DEB_LIBRARY_PACKAGES acctrl-simulator)
+endif()
+if(CMAKE_OBJCOPY)
+    list(TRANSFORM AC_DEB_MULTIARCH_SAME APPEND -dbg OUTPUT_VARIABLE dbg)
+    list(FILTER dbg EXCLUDE REGEX "^acctrl-dev-dbg$")
+    list(APPEND AC_DEB_MULTIARCH_SAME ${dbg})
+endif()
+configure_file(cmake/deb/finish.cmake.in ${CMAKE_BINARY_DIR}/CPackDebFinish.cmake @ONLY)
+set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_BINARY_DIR}/CPackDebFinish.cmake)
 include(CPack)

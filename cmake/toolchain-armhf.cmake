@@ -29,9 +29,10 @@
 #                    the environment variable of the same name
 #    AC_CROSS_TRIPLE the target triple (default arm-linux-gnueabihf), which is
 #                    also the multiarch folder name inside the sysroot
-#    Qt's moc comes from where the sysroot's Qt config says; for a Debian
-#    derived sysroot that is /usr/lib/qt5/bin of the build machine
-#    (qtbase5-dev-tools). Both variables reach CMake's test compilations too.
+#    Qt's moc, rcc and uic are the build machine's (AC_QT_HOST_BINS, default
+#    /usr/lib/qt5/bin, from qtbase5-dev-tools), never the sysroot's target
+#    binaries (cmake/AcCtrlQtHostTools.cmake). AC_CROSS_PREFIX and
+#    AC_CROSS_TRIPLE reach CMake's test compilations too.
 #
 # Target programs (the tests) run through qemu-arm via
 # CMAKE_CROSSCOMPILING_EMULATOR, so plain ctest works on the build machine.
@@ -76,12 +77,13 @@ if(CMAKE_SYSROOT)
         ${CMAKE_SYSROOT}/usr/lib/${AC_CROSS_TRIPLE}/pkgconfig:${CMAKE_SYSROOT}/usr/lib/pkgconfig:${CMAKE_SYSROOT}/usr/share/pkgconfig)
 else()
     set(CMAKE_FIND_ROOT_PATH /)
-    # Installed as Debian's armhf packages install: libraries in the multiarch
-    # folder (GNUInstallDirs picks it for native builds only).
-    set(CMAKE_INSTALL_LIBDIR lib/${AC_CROSS_TRIPLE} CACHE PATH "Object code libraries (LIBDIR)")
     # pkg-config, where anything uses it, must answer for armhf too.
     set(ENV{PKG_CONFIG_LIBDIR} /usr/lib/${AC_CROSS_TRIPLE}/pkgconfig:/usr/share/pkgconfig)
 endif()
+# Installed as Debian's armhf packages install, from a sysroot too: libraries
+# in the multiarch folder (GNUInstallDirs picks it for native builds only). An
+# image without multiarch folders sets CMAKE_INSTALL_LIBDIR=lib.
+set(CMAKE_INSTALL_LIBDIR lib/${AC_CROSS_TRIPLE} CACHE PATH "Object code libraries (LIBDIR)")
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)

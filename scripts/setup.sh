@@ -13,6 +13,7 @@ PACKAGES=(
     qml-module-qtquick-controls2 qml-module-qtquick-layouts
     qml-module-qttest qt5-qmltooling-plugins qtdeclarative5-dev-tools
     fonts-dejavu-core
+    help2man
 )
 
 "$ROOT/scripts/ensure-packages.sh" "${PACKAGES[@]}"

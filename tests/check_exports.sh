@@ -1,22 +1,43 @@
 #!/bin/sh
-# Fails when the plug-in exports anything beyond its entry points, C callbacks,
-# m_messageTransfer and the classes the host and the VR client use.
+# Holds the plug-in's exported symbols to its interface, no more and no less:
+# the two entry points, the C callbacks handed to the services,
+# m_messageTransfer, the VR client's four methods, and what the VR client needs
+# to reach the controller singleton (the shared instance pointer and the
+# constructor that CMultileton<CACCtrl>::instance() calls) and its meta-object.
+#   check_exports.sh LIBRARY [NM]
 set -eu
 lib="$1"
-unexpected=$(nm -DC --defined-only "$lib" | cut -d' ' -f3- | grep -v \
-    -e '^CreateAppControl$' -e '^DestroyAppControl$' -e '^m_messageTransfer$' \
-    -e '^acCallback$' -e '^cvbsCallback$' -e '^appComIgnitionClaback$' \
-    -e '^setting_commom_[a-z_0-9]*_callback$' \
-    -e '^CACCtrl::' -e '^CACLib::' -e '^CMultileton<CACCtrl>::' \
-    -e '^non-virtual thunk to CACCtrl::' \
-    -e '^\(typeinfo\|typeinfo name\|vtable\) for \(CACCtrl\|CACLib\|CMultileton<CACCtrl>\)$' || true)
-if [ -n "$unexpected" ]; then
-    echo "unexpected exports:"; echo "$unexpected"; exit 1
+nm="${2:-nm}"
+expected=$(sort << 'LIST'
+CACCtrl::CACCtrl()
+CACCtrl::CACCtrl()
+CACCtrl::getACInfoForVr()
+CACCtrl::getSeatInfoForVR()
+CACCtrl::setACInfoForVR(ac_setInfo_t, int)
+CACCtrl::setACSeatInfoForVR(int, int)
+CACCtrl::staticMetaObject
+CMultileton<CACCtrl>::m_instance1
+CreateAppControl
+DestroyAppControl
+acCallback
+appComIgnitionClaback
+cvbsCallback
+m_messageTransfer
+setting_commom_bsw_1_callback
+setting_commom_bsw_sys_callback
+setting_commom_h_pdc_front_conn_callback
+setting_commom_h_pdc_rear_conn_callback
+setting_commom_pdc_front_conn_callback
+setting_commom_pdc_rear_conn_callback
+LIST
+)
+# Defined dynamic symbols, demangled, without their version tag.
+actual=$("$nm" -DC --defined-only "$lib" | cut -d' ' -f3- | sed 's/@.*//' | sort)
+if [ "$actual" != "$expected" ]; then
+    echo "exports differ from the interface (< expected, > exported):"
+    printf '%s\n' "$expected" > "${TMPDIR:-/tmp}/exports.expected.$$"
+    printf '%s\n' "$actual" | diff "${TMPDIR:-/tmp}/exports.expected.$$" - || true
+    rm -f "${TMPDIR:-/tmp}/exports.expected.$$"
+    exit 1
 fi
-for sym in CreateAppControl DestroyAppControl acCallback cvbsCallback appComIgnitionClaback \
-    setting_commom_pdc_front_conn_callback setting_commom_pdc_rear_conn_callback \
-    setting_commom_h_pdc_front_conn_callback setting_commom_h_pdc_rear_conn_callback \
-    setting_commom_bsw_1_callback setting_commom_bsw_sys_callback m_messageTransfer; do
-    nm -D --defined-only "$lib" | grep -q " $sym\$" || { echo "missing export: $sym"; exit 1; }
-done
-echo "exports ok"
+echo "exports ok: $(printf '%s\n' "$actual" | wc -l) symbols"

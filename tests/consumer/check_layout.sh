@@ -56,9 +56,12 @@ for c in runtime dev simulator demo runtime-debug simulator-debug demo-debug; do
 done
 
 plugin="/usr/$PLUGINDIR/libacCtrl.so"
-# The car's component: the plug-in and nothing else.
-[ "$(cat "$WORK/runtime.files")" = "$plugin" ] ||
-    fail "runtime holds more than $plugin: $(tr '\n' ' ' < "$WORK/runtime.files")"
+# The car's component: the plug-in and nothing else beside its package's
+# documents (copyright, changelog) and lintian overrides.
+others="$(grep -v -e '^/usr/share/doc/acctrl/' -e '^/usr/share/lintian/overrides/acctrl$' \
+          "$WORK/runtime.files" || true)"
+[ "$others" = "$plugin" ] || fail "runtime holds more than $plugin: $(tr '\n' ' ' <<< "$others")"
+has runtime /usr/share/doc/acctrl/copyright
 check_binary runtime "$plugin" lib/libacCtrl.so
 needed() { LC_ALL=C "$READELF" -d "$1" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | sort; }
 [ "$(needed "$WORK/runtime$plugin")" = "$(needed "$BUILD/lib/libacCtrl.so")" ] ||

@@ -1,0 +1,48 @@
+# Build flags of a distribution's package: hardened as Debian 12 builds its
+# own packages (dpkg-buildflags: stack protector, _FORTIFY_SOURCE, full RELRO,
+# PIE), and reproducible (the same source gives the same bytes wherever it
+# is built).
+
+include(CheckPIESupported)
+
+# --- Reproducible builds ---------------------------------------------------------
+# The build's time: SOURCE_DATE_EPOCH when set, else the commit's date, else
+# now. Dates written into the packages (changelog, manual pages) come from it;
+# CMake's own string(TIMESTAMP) reads the environment variable.
+if(DEFINED ENV{SOURCE_DATE_EPOCH})
+    set(AC_SOURCE_DATE_EPOCH "$ENV{SOURCE_DATE_EPOCH}")
+else()
+    find_package(Git QUIET)
+    if(GIT_FOUND)
+        execute_process(COMMAND ${GIT_EXECUTABLE} log -1 --format=%ct
+                        WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
+                        OUTPUT_VARIABLE AC_SOURCE_DATE_EPOCH
+                        OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET RESULT_VARIABLE rc)
+        if(NOT rc EQUAL 0)
+            set(AC_SOURCE_DATE_EPOCH "")
+        endif()
+    endif()
+    if(NOT AC_SOURCE_DATE_EPOCH)
+        string(TIMESTAMP AC_SOURCE_DATE_EPOCH "%s" UTC)
+    endif()
+    set(ENV{SOURCE_DATE_EPOCH} "${AC_SOURCE_DATE_EPOCH}")
+endif()
+
+# No build path in any binary: sources and the build tree are named relative
+# to their roots (__FILE__ of the debug-stream context, the debug info). The
+# build tree comes last so that it wins when it lies inside the sources.
+add_compile_options("-ffile-prefix-map=${PROJECT_SOURCE_DIR}=."
+                    "-ffile-prefix-map=${PROJECT_BINARY_DIR}=.")
+
+# --- Hardening -----------------------------------------------------------------------
+# Sanitizer and fuzzing builds are no product and bring their own runtime checks.
+option(AC_HARDENING "Build with Debian's hardening flags" ON)
+if(AC_HARDENING AND NOT AC_SANITIZE AND NOT AC_BUILD_FUZZ)
+    add_compile_options(-fstack-protector-strong -Wformat -Werror=format-security)
+    # _FORTIFY_SOURCE needs the optimiser; a toolchain may define it already.
+    add_compile_options("$<$<NOT:$<CONFIG:Debug>>:-U_FORTIFY_SOURCE;-D_FORTIFY_SOURCE=2>")
+    # Full RELRO: relocations read-only after start-up, every symbol bound then.
+    add_link_options(LINKER:-z,relro LINKER:-z,now)
+    # Executables as PIE (CMAKE_POSITION_INDEPENDENT_CODE asks for it).
+    check_pie_supported()
+endif()
