@@ -39,9 +39,15 @@ private:
 
 void tst_Dispatch::initTestCase() {
     sim::reset();
+    // The constructor's ignition poll fails before the client is attached and
+    // is retried every 100 ms until one succeeds; those reads must not land
+    // inside a row, so the retry is let succeed and awaited here.
+    sim::setReply(sim::codes::kIgnition, fixture::bytes({1}));
     m_ctrl = fixture::startPlugin(m_engine);
     QVERIFY(m_ctrl != nullptr);
     QVERIFY(sim::hasCoreRpcCallback());
+    QSignalSpy polled(m_ctrl, SIGNAL(ignitionStateChange(bool)));
+    QVERIFY(polled.wait(5000));
     fixture::settle();
 }
 

@@ -30,6 +30,7 @@
 #include "session/startup_signals.h"
 #include "sim_control.h"
 #include "transport/control.h"
+#include "transport/control_path.h"
 #include "virtual_time.h"
 
 namespace {
@@ -111,13 +112,12 @@ int main(int argc, char** argv) {
     if (options.offscreen) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
         // Qt wants a runtime folder and warns when it has to make one up.
-        if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
-            const QString runtime = QDir::temp().filePath(
-                QStringLiteral("hmi-host-runtime-%1").arg(QString::number(getuid())));
-            QDir().mkpath(runtime);
-            QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        // The private one the control socket falls back to, once checked.
+        QString why;
+        const QString runtime = host::fallbackRuntimeDir();
+        if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR") &&
+            host::checkRuntimeFolder(runtime + QStringLiteral("/-"), &why))
             qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
-        }
     }
 
     // No QML disk cache unless asked for: Qt 5.15 trusts its cache files, and one

@@ -53,7 +53,9 @@ struct Declared {
     QCommandLineOption failFast{"fail-fast", "Ends the run at the first failed expectation."};
     QCommandLineOption control{"control",
                                "Takes commands on the local socket PATH (a bare name lives in "
-                               "$XDG_RUNTIME_DIR) and stays up until 'quit' or a signal.",
+                               "$XDG_RUNTIME_DIR, or without it in the private folder "
+                               "/tmp/hmi-host-runtime-UID) and stays up until 'quit' or a "
+                               "signal.",
                                "PATH"};
     QCommandLineOption failAttach{
         "fail-attach", "Makes core, video or common refuse to attach (repeatable).", "SERVICE"};

@@ -64,6 +64,11 @@ public:
     explicit Client(int timeoutMs) : m_timeoutMs(timeoutMs) {}
 
     bool connect(const QString& path) {
+        QString why;
+        if (!host::checkRuntimeFolder(path, &why)) {
+            errorLine(QStringLiteral("cannot reach hmi-host at %1: %2").arg(path, why));
+            return false;
+        }
         if (!QFileInfo::exists(path)) {
             errorLine(QStringLiteral("cannot reach hmi-host: no control socket %1 (is hmi-host "
                                      "running with --control %1?)")
@@ -131,7 +136,8 @@ int main(int argc, char** argv) {
     QCommandLineParser parser;
     parser.setApplicationDescription(
         "Sends COMMAND (the words of one scenario line without its time), or each line of "
-        "FILE, to the hmi-host listening on PATH (a bare name lives in $XDG_RUNTIME_DIR), and "
+        "FILE, to the hmi-host listening on PATH (a bare name lives in $XDG_RUNTIME_DIR or "
+        "the private /tmp/hmi-host-runtime-UID), and "
         "prints the answers. Options go before PATH.");
     parser.addHelpOption();
     parser.addVersionOption();

@@ -6,10 +6,19 @@
 #include <QFileInfo>
 #include <QLocalSocket>
 #include <QTextCodec>
+#include <QTimer>
 
-#include <sys/stat.h>
-
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include "outputs/error_line.h"
+#include "transport/control_path.h"
 
 #include "elapsed_clock.h"
 #include "session/session.h"
@@ -193,36 +202,87 @@ void ControlClient::closed() {
 
 // --- the server -----------------------------------------------------------------------
 
-ControlServer::ControlServer(Session* session) : m_session(session) {
-    connect(&m_server, &QLocalServer::newConnection, this, [this] { accept(); });
-}
+ControlServer::ControlServer(Session* session) : m_session(session) {}
 
 ControlServer::~ControlServer() {
-    m_server.close(); // removes the socket file; the clients go next, before the session
+    m_notifier.reset();
+    if (m_fd >= 0)
+        ::close(m_fd);
+    if (m_spare >= 0)
+        ::close(m_spare);
+    // The file goes only while it is still this host's socket; the clients go
+    // next, before the session.
+    struct stat st {};
+    if (!m_path.isEmpty() && ::lstat(QFile::encodeName(m_path).constData(), &st) == 0 &&
+        st.st_dev == m_dev && st.st_ino == m_ino)
+        ::unlink(QFile::encodeName(m_path).constData());
 }
 
+namespace {
+sockaddr_un socketAddress(const QByteArray& path) {
+    sockaddr_un addr = {};
+    addr.sun_family = AF_UNIX;
+    std::memcpy(addr.sun_path, path.constData(), static_cast<std::size_t>(path.size()));
+    return addr;
+}
+
+// Whether a server answers on the socket file at path.
+bool answers(const sockaddr_un& addr) {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return true; // cannot tell: leave it alone
+    const int r = ::connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr);
+    const int error = errno;
+    ::close(fd);
+    return r == 0 || error != ECONNREFUSED;
+}
+} // namespace
+
 bool ControlServer::listen(const QString& path, QString* error) {
-    struct stat st {};
-    if (::lstat(QFile::encodeName(path).constData(), &st) == 0) {
-        *error = QStringLiteral("the control socket %1 exists already (another hmi-host? remove "
-                                "it if not)")
-                     .arg(path);
+    const QByteArray name = QFile::encodeName(path);
+    if (name.size() >= static_cast<int>(sizeof(sockaddr_un::sun_path))) {
+        *error =
+            QStringLiteral("cannot open the control socket %1: the path is too long").arg(path);
         return false;
     }
-    // Qt says "Name error" for a missing folder.
+    const sockaddr_un addr = socketAddress(name);
+    struct stat st {};
+    if (::lstat(name.constData(), &st) == 0) {
+        // A socket no one answers on is what a crashed host leaves: take it over.
+        if (!S_ISSOCK(st.st_mode) || answers(addr) || ::unlink(name.constData()) != 0) {
+            *error = QStringLiteral("the control socket %1 exists already (another hmi-host? "
+                                    "remove it if not)")
+                         .arg(path);
+            return false;
+        }
+    }
+    QString why;
+    if (!checkRuntimeFolder(path, &why)) {
+        *error = QStringLiteral("cannot open the control socket %1: %2").arg(path, why);
+        return false;
+    }
+    // Says plainly what "Name error" would not.
     const QFileInfo info(path);
     if (!info.absoluteDir().exists()) {
         *error = QStringLiteral("cannot open the control socket %1: no folder %2")
                      .arg(path, info.absolutePath());
         return false;
     }
-    m_server.setSocketOptions(QLocalServer::UserAccessOption);
-    if (!m_server.listen(path)) {
+    m_fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (m_fd < 0 || ::bind(m_fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0 ||
+        ::chmod(name.constData(), S_IRWXU) != 0 || ::listen(m_fd, 50) != 0 ||
+        ::lstat(name.constData(), &st) != 0) {
         *error = QStringLiteral("cannot open the control socket %1: %2")
-                     .arg(path, m_server.errorString());
+                     .arg(path, QString::fromLocal8Bit(std::strerror(errno)));
         return false;
     }
-    std::printf("control socket %s\n", QFile::encodeName(path).constData());
+    m_path = path;
+    m_dev = st.st_dev;
+    m_ino = st.st_ino;
+    m_spare = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    m_notifier = std::make_unique<QSocketNotifier>(m_fd, QSocketNotifier::Read);
+    connect(m_notifier.get(), &QSocketNotifier::activated, this, [this] { accept(); });
+    std::printf("control socket %s\n", name.constData());
     std::fflush(stdout);
     return true;
 }
@@ -251,8 +311,44 @@ void ControlServer::boundUnread() {
 }
 
 void ControlServer::accept() {
-    while (QLocalSocket* socket = m_server.nextPendingConnection())
+    for (;;) {
+        const int fd = ::accept4(m_fd, nullptr, nullptr, SOCK_CLOEXEC);
+        if (fd < 0) {
+            if (errno == EINTR)
+                continue;
+            if (errno != EAGAIN && errno != EWOULDBLOCK)
+                refuseOne(errno);
+            return;
+        }
+        auto* socket = new QLocalSocket;
+        if (!socket->setSocketDescriptor(fd)) {
+            ::close(fd);
+            delete socket;
+            continue;
+        }
         new ControlClient(socket, m_session, this);
+    }
+}
+
+void ControlServer::refuseOne(int error) {
+    // Out of descriptors (or memory): the client waiting first is refused
+    // through the descriptor held back for it, and the server listens on.
+    if (!m_refusedOnce)
+        errorLine(QStringLiteral("control client refused: %1")
+                      .arg(QString::fromLocal8Bit(std::strerror(error))));
+    m_refusedOnce = true;
+    if (m_spare >= 0) {
+        ::close(m_spare);
+        const int fd = ::accept4(m_fd, nullptr, nullptr, SOCK_CLOEXEC);
+        if (fd >= 0)
+            ::close(fd);
+        m_spare = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+        if (fd >= 0)
+            return;
+    }
+    // Not even that: try again in a while rather than at once, over and over.
+    m_notifier->setEnabled(false);
+    QTimer::singleShot(100, this, [this] { m_notifier->setEnabled(true); });
 }
 
 } // namespace host

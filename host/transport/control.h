@@ -8,9 +8,12 @@
 // between answers. The socket is the transport only: what a line may do is
 // what the command language allows.
 
-#include <QLocalServer>
 #include <QPointer>
+#include <QSocketNotifier>
 #include <QStringList>
+
+#include <memory>
+#include <sys/types.h>
 
 #include "commands/commands.h"
 #include "commands/tasks.h"
@@ -72,7 +75,9 @@ public:
     explicit ControlServer(Session* session);
     ~ControlServer() override;
 
-    // Listens on path, which must not exist; the socket is the user's alone.
+    // Listens on path, which must not exist or be a socket no one answers on
+    // (left by a host that crashed: it is taken over); the socket is the
+    // user's alone. Another host's live socket, or any other file, refuses.
     bool listen(const QString& path, QString* error);
 
     // Before the reports are written: the clients' pending expectations count
@@ -85,9 +90,19 @@ public:
 
 private:
     void accept();
+    void refuseOne(int error);
 
     Session* m_session;
-    QLocalServer m_server;
+    // The listening socket is the host's own, not a QLocalServer: that one
+    // closes for good when accept() fails (out of descriptors) and removes
+    // the socket file by name, also when it is another host's by then.
+    int m_fd = -1;
+    int m_spare = -1; // a descriptor held back to refuse a client with
+    std::unique_ptr<QSocketNotifier> m_notifier;
+    QString m_path;
+    dev_t m_dev = 0;
+    ino_t m_ino = 0;
+    bool m_refusedOnce = false;
 };
 
 } // namespace host

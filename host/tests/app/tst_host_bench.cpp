@@ -5,6 +5,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLocalServer>
 #include <QLocalSocket>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -14,7 +15,12 @@
 #include <memory>
 
 #include <csignal>
+#include <cstring>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+#include <vector>
 
 #include "host_run.h"
 
@@ -28,7 +34,7 @@ struct Run {
 
 Run finished(QProcess& p, int timeoutMs = 60000) {
     Run r;
-    if (!p.waitForFinished(timeoutMs)) {
+    if (p.state() != QProcess::NotRunning && !p.waitForFinished(timeoutMs)) {
         p.kill();
         p.waitForFinished();
         return r;
@@ -113,9 +119,19 @@ Report readJUnit(const QString& path) {
 // hmi-host with a control socket, up until the test ends it.
 class LiveHost {
 public:
-    LiveHost(const QString& socket, const QStringList& extra = {}) : m_socket(socket) {
-        m_process.start(QStringLiteral(HMI_HOST),
-                        QStringList{"--offscreen", "--control", socket} + extra);
+    // With descriptorLimit the host may have that many files open at once.
+    LiveHost(const QString& socket, const QStringList& extra = {}, int descriptorLimit = 0)
+        : m_socket(socket) {
+        const QStringList args = QStringList{"--offscreen", "--control", socket} + extra;
+        if (descriptorLimit > 0)
+            m_process.start("/bin/sh", QStringList{"-c",
+                                                   QStringLiteral("ulimit -n %1 && exec "
+                                                                  "\"$0\" \"$@\"")
+                                                       .arg(descriptorLimit),
+                                                   QStringLiteral(HMI_HOST)} +
+                                           args);
+        else
+            m_process.start(QStringLiteral(HMI_HOST), args);
     }
     ~LiveHost() {
         if (m_process.state() != QProcess::NotRunning) {
@@ -221,6 +237,11 @@ private slots:
     void dumpPagesFromController();
     void controlRefused_data();
     void controlRefused();
+    void controlSocketOwner_data();
+    void controlSocketOwner();
+    void controlOutOfDescriptors();
+    void controlRuntimeFolder_data();
+    void controlRuntimeFolder();
     void signalEndsCleanly_data();
     void signalEndsCleanly();
     void rampPlaysBack();
@@ -621,6 +642,129 @@ void tst_HostBench::controlRefused() {
              qPrintable(r.errLines.join('\n')));
     if (path.endsWith("taken"))
         QVERIFY(QFile::exists(path));
+}
+
+void tst_HostBench::controlSocketOwner_data() {
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<bool>("starts");
+    QTest::newRow("a stale socket is taken over") << "stale" << true;
+    QTest::newRow("a live socket is refused") << "live" << false;
+    QTest::newRow("another host's socket stays at the end") << "replaced" << true;
+}
+
+void tst_HostBench::controlSocketOwner() {
+    QFETCH(QString, before);
+    QFETCH(bool, starts);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("hmi.sock");
+    QLocalServer other; // a host of someone else's at the path
+    if (before == "stale") {
+        // What a host that crashed leaves: a socket file no one listens on.
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un addr = {};
+        addr.sun_family = AF_UNIX;
+        std::strcpy(addr.sun_path, QFile::encodeName(path).constData());
+        QVERIFY(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0);
+        ::close(fd);
+    } else if (before == "live") {
+        QVERIFY(other.listen(path));
+    }
+    if (!starts) {
+        const Run r = host({"--control", path});
+        QCOMPARE(r.exitCode, 2);
+        QVERIFY2(r.errLines.size() == 1 && r.errLines[0].contains("exists already"),
+                 qPrintable(r.errLines.join('\n')));
+    } else {
+        LiveHost live(path);
+        QVERIFY(live.ready());
+        if (before == "replaced")
+            QVERIFY(QFile::remove(path) && other.listen(path));
+        QCOMPARE(live.stop(SIGTERM).exitCode, 0);
+    }
+    // The host removes its own socket and no one else's.
+    QCOMPARE(QFile::exists(path), other.isListening());
+}
+
+void tst_HostBench::controlOutOfDescriptors() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("hmi.sock");
+    LiveHost live(path, {}, 64);
+    QVERIFY(live.ready());
+    // More clients than the host has descriptors for.
+    std::vector<std::unique_ptr<RawClient>> clients;
+    for (int i = 0; i < 80; ++i) {
+        clients.push_back(std::make_unique<RawClient>());
+        QVERIFY(clients.back()->connect(path));
+    }
+    QTest::qWait(500);
+    clients.clear();
+    // Once the host has seen them go, a new client is answered.
+    QString answer;
+    for (int attempt = 0; attempt < 20 && answer != "ok"; ++attempt) {
+        RawClient after;
+        QVERIFY(after.connect(path));
+        answer = after.command("quit");
+        if (answer != "ok")
+            QTest::qWait(250);
+    }
+    QCOMPARE(answer, QStringLiteral("ok"));
+    const Run r = live.wait();
+    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(hostLines(r.errLines).filter("control client refused: ").size(), 1);
+}
+
+void tst_HostBench::controlRuntimeFolder_data() {
+    QTest::addColumn<bool>("planted");   // the folder is there already, another user's
+    QTest::addColumn<int>("folderMode"); // the folder's mode when it is there already, or 0
+    QTest::addColumn<bool>("starts");
+    QTest::newRow("made private") << false << 0 << true;
+    QTest::newRow("own and private") << false << 0700 << true;
+    QTest::newRow("own but open to others") << false << 0777 << false;
+    QTest::newRow("another user's") << true << 0700 << false;
+}
+
+void tst_HostBench::controlRuntimeFolder() {
+    QFETCH(bool, planted);
+    QFETCH(int, folderMode);
+    QFETCH(bool, starts);
+    if (planted && ::geteuid() != 0)
+        QSKIP("giving a folder to another user takes root");
+    // A bare name without $XDG_RUNTIME_DIR, the temporary folder this test's.
+    QTemporaryDir tmp;
+    const QByteArray savedTmp = qgetenv("TMPDIR");
+    const QByteArray savedRuntime = qgetenv("XDG_RUNTIME_DIR");
+    qputenv("TMPDIR", QFile::encodeName(tmp.path()));
+    qunsetenv("XDG_RUNTIME_DIR");
+    const QString folder = tmp.filePath(QStringLiteral("hmi-host-runtime-%1").arg(::getuid()));
+    if (folderMode != 0) {
+        QVERIFY(QDir().mkdir(folder) &&
+                ::chmod(QFile::encodeName(folder).constData(), folderMode) == 0);
+        QVERIFY(!planted || ::chown(QFile::encodeName(folder).constData(), 65534, 65534) == 0);
+    }
+    QProcess p;
+    p.start(QStringLiteral(HMI_HOST), {"--offscreen", "--control", "hmi.sock"});
+    bool up = false;
+    QByteArray out;
+    while (!up && p.state() != QProcess::NotRunning && p.waitForReadyRead(30000)) {
+        out += p.readAllStandardOutput();
+        up = out.contains("control socket " + QFile::encodeName(folder) + "/hmi.sock");
+    }
+    // hmi-ctl finds the host by the same name.
+    const Run quit = up ? ctl({"hmi.sock", "quit"}) : Run();
+    const Run r = finished(p);
+    qputenv("TMPDIR", savedTmp);
+    if (!savedRuntime.isEmpty())
+        qputenv("XDG_RUNTIME_DIR", savedRuntime);
+    QCOMPARE(up, starts);
+    if (starts) {
+        QCOMPARE(quit.exitCode, 0);
+        QCOMPARE(QFileInfo(folder).permissions() & 0x0077, QFile::Permissions());
+    } else {
+        QCOMPARE(r.exitCode, 2);
+        QVERIFY2(hostLines(r.errLines).size() == 1 &&
+                     r.errLines.last().endsWith("is not the user's own and private"),
+                 qPrintable(r.errLines.join('\n')));
+    }
 }
 
 void tst_HostBench::signalEndsCleanly_data() {
