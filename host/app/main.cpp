@@ -253,5 +253,7 @@ int main(int argc, char** argv) {
     // when the recording, report or dump could not be.
     if (signalWatcher.caught() != 0 && code != 0 && !session.hasFailed())
         code = 128 + signalWatcher.caught();
+    // Everything is written: what is left is teardown, which must not hang.
+    host::armExitWatchdog(code);
     return code;
 }

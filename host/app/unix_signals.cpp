@@ -62,11 +62,23 @@ void onFatal(int number) {
     ::raise(number);
 }
 
+volatile sig_atomic_t g_exitCode = 0; // what the watchdog ends the host with
+
+void onAlarm(int) {
+    _exit(g_exitCode);
+}
+
 void onSignal(int number) {
     const char byte = static_cast<char>(number);
     // Nothing else is safe here; a full pair already holds a pending signal.
     const ssize_t written = ::write(g_pair[1], &byte, 1);
     (void)written;
+    // Should the event loop not come back (a blocking open, a binding that
+    // never returns), the host still ends, as a signal's outputs unwritten.
+    if (g_exitCode == 0) {
+        g_exitCode = 128 + number;
+        ::alarm(kWatchdogSeconds);
+    }
 }
 } // namespace
 
@@ -81,6 +93,7 @@ void installSignalHandlers() {
     ::sigaction(SIGINT, &sa, nullptr);
     ::sigaction(SIGTERM, &sa, nullptr);
     ::sigaction(SIGHUP, &sa, nullptr);
+    std::signal(SIGALRM, onAlarm);
     std::signal(SIGPIPE, SIG_IGN);
     std::signal(SIGXFSZ, SIG_IGN);
 
@@ -89,6 +102,11 @@ void installSignalHandlers() {
     sigemptyset(&fatal.sa_mask);
     for (std::size_t i = 0; i < std::size(kFatal); ++i)
         ::sigaction(kFatal[i], &fatal, &g_before[i]);
+}
+
+void armExitWatchdog(int code) {
+    g_exitCode = code;
+    ::alarm(kWatchdogSeconds);
 }
 
 void notePlaying(const QString& file, int line) {

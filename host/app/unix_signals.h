@@ -23,6 +23,13 @@ namespace host {
 // Installs the handlers; call before anything that may take long.
 void installSignalHandlers();
 
+// The host ends with code within kWatchdogSeconds whatever it waits on by
+// then: armed once the outputs are written, for Qt's teardown (which can wait
+// on a debug client that went away). The first SIGINT, SIGTERM or SIGHUP arms
+// it too, with 128 + the signal, for an event loop that does not come back.
+constexpr unsigned kWatchdogSeconds = 5;
+void armExitWatchdog(int code);
+
 // What the fatal-signal line names; copied into fixed buffers so that the
 // handler reads no Qt object.
 void notePlaying(const QString& file, int line);

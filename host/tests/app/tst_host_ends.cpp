@@ -10,6 +10,7 @@
 
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "host_run.h"
@@ -67,6 +68,8 @@ private slots:
     void crashKeepsRecording();
     void endsWithOutputs_data();
     void endsWithOutputs();
+    void firstSignalEnds_data();
+    void firstSignalEnds();
 };
 
 void tst_HostEnds::crashKeepsRecording_data() {
@@ -153,6 +156,33 @@ void tst_HostEnds::endsWithOutputs() {
     QVERIFY2(recorded.contains("0.000 sensor rl 40") && recorded.last().endsWith(" end"),
              qPrintable(recorded.join('\n')));
     QCOMPARE(QFile::exists(dump), dumped);
+}
+
+void tst_HostEnds::firstSignalEnds_data() {
+    QTest::addColumn<int>("signal");
+    QTest::newRow("SIGTERM") << int(SIGTERM);
+    QTest::newRow("SIGINT") << int(SIGINT);
+}
+
+void tst_HostEnds::firstSignalEnds() {
+    QFETCH(int, signal);
+    QTemporaryDir dir;
+    const QString scenario = writeFile(dir.filePath("long.scn"), kLong);
+    // The state dump goes to a pipe no one reads: opening it never returns.
+    const QString fifo = dir.filePath("state.fifo");
+    QVERIFY(::mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
+    const QString recording = dir.filePath("rec.scn");
+    Child p;
+    p.start(QStringLiteral(HMI_HOST),
+            {"--offscreen", "--scenario", scenario, "--record", recording, "--dump-state", fifo});
+    QVERIFY(hostrun::waitForDump(p));
+    ::kill(static_cast<pid_t>(p.processId()), signal);
+    // One signal is enough: the host ends on its own, as the signal says.
+    QVERIFY(p.waitForFinished(60000));
+    QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(p.exitCode(), 128 + signal);
+    // The recording was written before the dump was tried.
+    QVERIFY(fileLines(recording).contains("0.000 sensor rl 40"));
 }
 
 QTEST_GUILESS_MAIN(tst_HostEnds)
