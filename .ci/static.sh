@@ -1,25 +1,27 @@
 #!/usr/bin/env bash
 # CI stage: static analysis of the plug-in (acCtrl/), the platform declarations
-# (platform/) and the simulator (simulator/). clang-tidy runs the committed
-# .clang-tidy over build/compile_commands.json (or $AC_BUILD_DIR's), cppcheck
-# the same compile commands with .ci/cppcheck.supp; any finding of either fails
-# the stage. Configures and builds first when there are no compile commands yet.
+# (platform/), the simulator (simulator/) and the demo host (host/, its tests
+# aside). clang-tidy runs the committed .clang-tidy files (host/ has its own on
+# top of the plug-in's) over build/compile_commands.json (or $AC_BUILD_DIR's),
+# cppcheck the same compile commands with .ci/cppcheck.supp, qmllint every QML
+# file of the host; any finding fails the stage. Configures and builds first
+# when there are no compile commands yet.
 #
-#   .ci/static.sh                  both
-#   .ci/static.sh tidy|cppcheck    one of the two
+#   .ci/static.sh                       all three
+#   .ci/static.sh tidy|cppcheck|qml     one of them
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$ROOT"
 BUILD_DIR="${AC_BUILD_DIR:-$ROOT/build}"
-TOOLS="${1:-tidy cppcheck}"
+TOOLS="${1:-tidy cppcheck qml}"
 JOBS="$(nproc)"
 
-scripts/ensure-packages.sh clang-tidy cppcheck
+scripts/ensure-packages.sh clang-tidy cppcheck qtdeclarative5-dev-tools
 if [ ! -f "$BUILD_DIR/compile_commands.json" ]; then
     AC_BUILD_DIR="$BUILD_DIR" scripts/setup.sh
 fi
 
-mapfile -t SOURCES < <(find acCtrl platform simulator -name '*.cpp' | sort)
+mapfile -t SOURCES < <(find acCtrl platform simulator host -name '*.cpp' -not -path '*/tests/*' | sort)
 status=0
 
 if [[ " $TOOLS " == *" tidy "* ]]; then
@@ -50,6 +52,19 @@ if [[ " $TOOLS " == *" cppcheck "* ]]; then
         status=1
     else
         echo "--- cppcheck: no findings ($((SECONDS - start)) s)"
+    fi
+fi
+if [[ " $TOOLS " == *" qml "* ]]; then
+    # Syntax and the rest of what Qt 5.15's qmllint checks. Not its
+    # --check-unqualified: the screens reach the controller and the vehicle as
+    # context properties (acCtrl, vehicle), which that check flags on every use.
+    mapfile -t QML < <(find host -name '*.qml' -not -path '*/tests/*' | sort)
+    echo "--- qmllint: ${#QML[@]} files"
+    if ! /usr/lib/qt5/bin/qmllint "${QML[@]}"; then
+        echo "qmllint: findings"
+        status=1
+    else
+        echo "--- qmllint: no findings"
     fi
 fi
 exit $status

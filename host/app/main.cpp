@@ -161,6 +161,7 @@ int main(int argc, char** argv) {
     for (const QString& a : host::qtArguments(args))
         qtArgs.push_back(a.toLocal8Bit());
     std::vector<char*> qtArgv;
+    qtArgv.reserve(qtArgs.size() + 1);
     for (QByteArray& a : qtArgs)
         qtArgv.push_back(a.data());
     qtArgv.push_back(nullptr);

@@ -75,7 +75,7 @@ struct Declared {
 
 QString unknownOption(const QStringList& arguments, const QString& name) {
     for (const QString& a : arguments) {
-        const QString bare = a.section('=', 0, 0);
+        QString bare = a.section('=', 0, 0);
         if (bare == "-" + name || bare == "--" + name)
             return bare;
     }
@@ -239,7 +239,7 @@ ParseResult parseOptions(const QStringList& arguments, Options* out, QString* me
         o.control = controlSocketPath(o.control);
     }
     for (const QString& service : parser.values(d.failAttach)) {
-        sim::Service s;
+        sim::Service s = sim::Service::CoreRpc;
         if (!serviceByName(service, &s)) {
             *message =
                 QStringLiteral("--fail-attach takes core, video or common, not '%1'").arg(service);

@@ -15,7 +15,7 @@ bool toInteger(const QString& word, int* out) {
             if (!isHexDigit(c.unicode()))
                 return false;
         *out = w.mid(2).toInt(&ok, 16);
-    } else if (isDigits(w.mid(negative ? 1 : 0), 1, w.size())) {
+    } else if (isDigits(w.mid(negative ? 1 : 0), 1, int(w.size()))) {
         *out = w.toInt(&ok, 10);
     }
     return ok;

@@ -103,7 +103,7 @@ struct Command {
 };
 
 // The furthest one `advance` moves the virtual clock.
-constexpr qint64 kMaxAdvanceMs = 3600 * 1000;
+constexpr qint64 kMaxAdvanceMs = qint64(3600) * 1000;
 
 // A ramp: the vehicle command `base` with a last number that moves from `from`
 // to `to` in `count` steps over `durationMs`. Each step's command is made when

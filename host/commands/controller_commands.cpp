@@ -12,7 +12,7 @@ namespace handlers {
 bool call(const QStringList& w, Args& a, Command* out) {
     if (w.size() < 2)
         return a.fail(QStringLiteral("call takes a slot or invokable and its arguments"));
-    const QString method = w[1];
+    const QString& method = w[1];
     const QStringList args = w.mid(2);
     auto resolve = [method, args](const QObject& controller, MetaCall* call, QString* why) {
         if (resolveCall(*controller.metaObject(), method, args, call, why))
@@ -44,8 +44,8 @@ bool call(const QStringList& w, Args& a, Command* out) {
 bool set(const QStringList& w, Args& a, Command* out) {
     if (!a.count(2, 2))
         return false;
-    const QString property = w[1];
-    const QString value = w[2];
+    const QString& property = w[1];
+    const QString& value = w[2];
     auto resolve = [property, value](const QObject& controller, QMetaProperty* p, QVariant* v,
                                      QString* why) {
         if (resolveWrite(*controller.metaObject(), property, value, p, v, why))

@@ -34,7 +34,7 @@
 namespace host {
 
 constexpr qint64 kDefaultWithinMs = 1000;
-constexpr qint64 kMaxWithinMs = 3600 * 1000;
+constexpr qint64 kMaxWithinMs = qint64(3600) * 1000;
 
 // What expectations read from the running host.
 class Probe {

@@ -15,12 +15,12 @@ bool notify(const QStringList& w, Args& a, Command* out) {
         return a.fail(QStringLiteral("notify: %1")
                           .arg(QString::fromStdString(
                               sim::notifyPayloadError(static_cast<size_t>(w.size() - 2)))));
-    int opcode;
+    int opcode = 0;
     if (!a.count(1, limit + 1) || !a.integer(1, 0, 65535, &opcode))
         return false;
     std::vector<uint8_t> payload;
     for (int i = 2; i < w.size(); ++i) {
-        int b;
+        int b = 0;
         if (!a.integer(i, 0, 255, &b))
             return false;
         payload.push_back(static_cast<uint8_t>(b));
@@ -36,7 +36,8 @@ bool notify(const QStringList& w, Args& a, Command* out) {
 }
 
 bool videoNotify(const QStringList&, Args& a, Command* out) {
-    int kind, status;
+    int kind = 0;
+    int status = 0;
     if (!a.count(2, 2) || !a.integer(1, 0, 65535, &kind) || !a.integer(2, 0, 255, &status))
         return false;
     out->run = [kind, status](Context& c, QString*) {
@@ -47,7 +48,7 @@ bool videoNotify(const QStringList&, Args& a, Command* out) {
 }
 
 bool clampNotify(const QStringList&, Args& a, Command* out) {
-    int state;
+    int state = 0;
     if (!a.count(1, 1) || !a.state(1, clampStates(), 0, 255, &state))
         return false;
     out->run = [state](Context& c, QString*) {
@@ -58,7 +59,7 @@ bool clampNotify(const QStringList&, Args& a, Command* out) {
 }
 
 bool readFault(const QStringList& w, Args& a, Command* out) {
-    int opcode, value = 0, times = 1;
+    int opcode = 0, value = 0, times = 1;
     if (!a.count(2, 4) || !a.integer(1, 0, 65535, &opcode))
         return false;
     const QString how = w[2].toLower();
@@ -91,8 +92,8 @@ bool readFault(const QStringList& w, Args& a, Command* out) {
 }
 
 bool service(const QStringList& w, Args& a, Command* out) {
-    sim::Service which;
-    bool back;
+    sim::Service which = sim::Service::CoreRpc;
+    bool back = false;
     if (!a.count(2, 2))
         return false;
     if (!serviceByName(w[1], &which))

@@ -13,7 +13,7 @@ namespace handlers {
 
 bool show(const QStringList& w, Args& a, Command* out) {
     Q_UNUSED(w);
-    int screen;
+    int screen = 0;
     if (!a.count(1, 1) || !a.choice(1, screenNames(), &screen))
         return false;
     const QString s = screenNames()[screen];
@@ -36,7 +36,7 @@ bool pointer(const QStringList& w, Args& a, Command* out) {
                          : name == "press" ? Pointer::Press
                          : name == "move"  ? Pointer::Move
                                            : Pointer::Release;
-    const QString target = w[1];
+    const QString& target = w[1];
     out->run = [kind, target, hasPos, x, y](Context& c, QString* e) {
         const QPointF pos(x, y);
         return c.stage->pointer(kind, target, hasPos ? &pos : nullptr, e);
@@ -48,7 +48,7 @@ bool screenshot(const QStringList& w, Args& a, Command* out) {
     if (!a.count(1, 2))
         return false;
     static const QRegularExpression kName(QStringLiteral("^[A-Za-z0-9_.-]+$"));
-    const QString shot = w[1];
+    const QString& shot = w[1];
     if (!kName.match(shot).hasMatch() || shot.startsWith('.'))
         return a.fail(QStringLiteral("screenshot: '%1' is not a plain file name").arg(shot));
     bool displayOnly = false;
@@ -85,7 +85,7 @@ bool dump(const QStringList&, Args& a, Command* out) {
 }
 
 bool trace(const QStringList&, Args& a, Command* out) {
-    bool on;
+    bool on = false;
     if (!a.count(1, 1) || !a.onOff(1, "on", "off", &on))
         return false;
     out->run = [on](Context& c, QString*) {
@@ -114,7 +114,7 @@ bool ramp(const QStringList& w, Args& a, Command* out) {
     const int from = w[n - 3].toInt();
     const int to = w[n - 2].toInt();
     const qint64 ms = std::llround(w[n - 1].toDouble() * 1000.0);
-    if (!isDecimal(w[n - 1], 4, 3) || ms <= 0 || ms > 3600 * 1000)
+    if (!isDecimal(w[n - 1], 4, 3) || ms <= 0 || ms > qint64(3600) * 1000)
         return a.fail(QStringLiteral("ramp: '%1' is not a duration from 0.001 to 3600 seconds")
                           .arg(w[n - 1]));
     auto r = std::make_shared<Ramp>();

@@ -22,9 +22,9 @@ ExpectWaiter::ExpectWaiter(QObject* parent, Check check, qint64 withinMs, Done d
     : Task(parent, std::move(done)), m_check(std::move(check)), m_withinMs(withinMs),
       m_holdsAtDeadline(holdsAtDeadline) {
     m_clock.start();
-    m_timer.setInterval(pollMs);
-    connect(&m_timer, &QTimer::timeout, this, [this] { poll(); });
-    m_timer.start();
+    timer().setInterval(pollMs);
+    connect(&timer(), &QTimer::timeout, this, [this] { poll(); });
+    timer().start();
 }
 
 void ExpectWaiter::poll() {
@@ -39,9 +39,9 @@ void ExpectWaiter::poll() {
 RampRunner::RampRunner(QObject* parent, std::shared_ptr<const Ramp> ramp, Step run, Done done)
     : Task(parent, std::move(done)), m_ramp(std::move(ramp)), m_run(std::move(run)) {
     m_clock.start();
-    m_timer.setSingleShot(true);
-    m_timer.setTimerType(Qt::PreciseTimer);
-    connect(&m_timer, &QTimer::timeout, this, [this] { next(); });
+    timer().setSingleShot(true);
+    timer().setTimerType(Qt::PreciseTimer);
+    connect(&timer(), &QTimer::timeout, this, [this] { next(); });
     next();
 }
 
@@ -54,7 +54,7 @@ void RampRunner::next() {
             m_error = error;
     }
     if (m_next <= r.count) {
-        m_timer.start(static_cast<int>(qMax<qint64>(0, r.atMs(m_next) - m_clock.elapsed())));
+        timer().start(static_cast<int>(qMax<qint64>(0, r.atMs(m_next) - m_clock.elapsed())));
         return;
     }
     settle(m_error.isEmpty(), m_error);

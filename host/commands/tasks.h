@@ -28,9 +28,10 @@ public:
 protected:
     // Calls the completion once; the task is gone after the event loop's turn.
     void settle(bool ok, const QString& message);
-    QTimer m_timer;
+    QTimer& timer() { return m_timer; }
 
 private:
+    QTimer m_timer;
     Done m_done;
 };
 

@@ -63,7 +63,7 @@ namespace {
 using Run = std::function<bool(Context&, QString*)>;
 
 // A vehicle event with nothing to check at run time.
-Run onVehicle(std::function<void(v::Vehicle&)> f) {
+Run onVehicle(const std::function<void(v::Vehicle&)>& f) {
     return [f](Context& c, QString*) {
         f(*c.vehicle);
         return true;
@@ -72,7 +72,7 @@ Run onVehicle(std::function<void(v::Vehicle&)> f) {
 } // namespace
 
 bool reverse(const QStringList&, Args& a, Command* out) {
-    bool on;
+    bool on = false;
     if (!a.count(1, 1) || !a.onOff(1, "on", "off", &on))
         return false;
     out->run = onVehicle([on](v::Vehicle& x) { x.setReverse(on); });
@@ -80,7 +80,7 @@ bool reverse(const QStringList&, Args& a, Command* out) {
 }
 
 bool camera(const QStringList&, Args& a, Command* out) {
-    bool ok;
+    bool ok = false;
     if (!a.count(1, 1) || !a.onOff(1, "ok", "lost", &ok))
         return false;
     out->run = onVehicle([ok](v::Vehicle& x) { x.setCameraSignal(ok); });
@@ -88,7 +88,8 @@ bool camera(const QStringList&, Args& a, Command* out) {
 }
 
 bool pdc(const QStringList&, Args& a, Command* out) {
-    int side, status;
+    int side = 0;
+    int status = 0;
     if (!a.count(2, 2) || !a.choice(1, {"front", "rear", "all"}, &side) ||
         !a.state(2, pdcStates(), 0, 255, &status))
         return false;
@@ -102,13 +103,13 @@ bool pdc(const QStringList&, Args& a, Command* out) {
 }
 
 bool sensor(const QStringList& w, Args& a, Command* out) {
-    int s;
+    int s = 0;
     if (!a.count(2, 3) || !a.choice(1, sensors(), &s))
         return false;
     const v::Sensor sensor = static_cast<v::Sensor>(s);
     const QString what = w[2].toLower();
     if (what == "level") {
-        int level;
+        int level = 0;
         if (w.size() == 4 && w[3].toLower() == "off") {
             level = -1;
         } else if (!a.count(3, 3) || !a.integer(3, 0, 255, &level)) {
@@ -130,7 +131,7 @@ bool sensor(const QStringList& w, Args& a, Command* out) {
 }
 
 bool coding(const QStringList&, Args& a, Command* out) {
-    int variant;
+    int variant = 0;
     if (!a.count(1, 1) || !a.integer(1, 0, 7, &variant))
         return false;
     out->run = onVehicle([variant](v::Vehicle& x) { x.setPdcCoding(variant); });
@@ -138,7 +139,7 @@ bool coding(const QStringList&, Args& a, Command* out) {
 }
 
 bool climateUnit(const QStringList&, Args& a, Command* out) {
-    bool on;
+    bool on = false;
     if (!a.count(1, 1) || !a.onOff(1, "on", "off", &on))
         return false;
     out->run = onVehicle([on](v::Vehicle& x) { x.setClimateUnitOn(on); });
@@ -146,7 +147,8 @@ bool climateUnit(const QStringList&, Args& a, Command* out) {
 }
 
 bool climate(const QStringList&, Args& a, Command* out) {
-    int item, value;
+    int item = 0;
+    int value = 0;
     if (!a.count(2, 2) || !a.choice(1, climateItems(), &item) || !a.integer(2, 0, 255, &value))
         return false;
     out->run = onVehicle([item, value](v::Vehicle& x) {
@@ -156,7 +158,8 @@ bool climate(const QStringList&, Args& a, Command* out) {
 }
 
 bool seat(const QStringList&, Args& a, Command* out) {
-    int item, value;
+    int item = 0;
+    int value = 0;
     if (!a.count(2, 2) || !a.choice(1, seatItems(), &item) || !a.integer(2, 0, 255, &value))
         return false;
     out->run = onVehicle(
@@ -165,7 +168,7 @@ bool seat(const QStringList&, Args& a, Command* out) {
 }
 
 bool clamp(const QStringList&, Args& a, Command* out) {
-    int state;
+    int state = 0;
     if (!a.count(1, 1) || !a.state(1, clampStates(), 0, 255, &state))
         return false;
     out->run = onVehicle([state](v::Vehicle& x) { x.setClampPower(state); });
@@ -173,7 +176,8 @@ bool clamp(const QStringList&, Args& a, Command* out) {
 }
 
 bool conn(const QStringList&, Args& a, Command* out) {
-    int which, state;
+    int which = 0;
+    int state = 0;
     if (!a.count(2, 2) || !a.choice(1, connections(), &which) ||
         !a.state(2, connectionStates(), -128, 127, &state))
         return false;
@@ -184,7 +188,7 @@ bool conn(const QStringList&, Args& a, Command* out) {
 }
 
 bool bswSys(const QStringList&, Args& a, Command* out) {
-    int value;
+    int value = 0;
     if (!a.count(1, 1) || !a.integer(1, -128, 127, &value))
         return false;
     out->run = onVehicle([value](v::Vehicle& x) { x.setBswSysInfo(value); });
@@ -192,7 +196,7 @@ bool bswSys(const QStringList&, Args& a, Command* out) {
 }
 
 bool avmView(const QStringList&, Args& a, Command* out) {
-    int view;
+    int view = 0;
     if (!a.count(1, 1) || !a.integer(1, 0, 255, &view))
         return false;
     out->run = onVehicle([view](v::Vehicle& x) { x.setAvmView(view); });
@@ -200,7 +204,7 @@ bool avmView(const QStringList&, Args& a, Command* out) {
 }
 
 bool lineTool(const QStringList&, Args& a, Command* out) {
-    int kind;
+    int kind = 0;
     if (!a.count(1, 1) || !a.integer(1, 0, 255, &kind))
         return false;
     out->run = onVehicle([kind](v::Vehicle& x) { x.lineToolQuery(kind); });
@@ -208,8 +212,8 @@ bool lineTool(const QStringList&, Args& a, Command* out) {
 }
 
 bool attach(const QStringList& w, Args& a, Command* out) {
-    sim::Service service;
-    bool fail;
+    sim::Service service = sim::Service::CoreRpc;
+    bool fail = false;
     if (!a.count(2, 2))
         return false;
     if (!serviceByName(w[1], &service))

@@ -34,11 +34,11 @@ Session::Session(const Options& options, const Scenario& scenario)
                                     options.record, [this] { return elapsed(); }, &m_reports),
       m_stage(
           options.screenshotDir, [this] { return elapsed(); }, &m_reports),
-      m_probe(&m_events, &m_stage, [this] { return m_model.state(); }), m_console(this) {
+      m_probe(&m_events, &m_stage, [this] { return m_model.state(); }), m_console(this),
+      m_consoleTrace(options.trace) {
     m_context.vehicle = &m_vehicle;
     m_context.stage = &m_stage;
     m_context.session = this;
-    m_consoleTrace = options.trace;
     m_tracer.setSink([this](const TraceEvent& e) { traceEvent(e); });
     m_tracer.setRecordSink([this](const sim::Record& r) {
         if (r.function == "core_rpc_send_command") {
@@ -162,7 +162,7 @@ void Session::play() {
                   (!m_options.offscreen || !m_options.control.isEmpty()));
 }
 
-Task* Session::submit(const Command& c, Source* source, Done done) {
+Task* Session::submit(const Command& c, Source* source, const Done& done) {
     // When only the clients move the clock, what a client waits for moves it
     // as far as it needs.
     const bool drive = m_time != nullptr && !m_time->autoAdvance() && source != &m_console;

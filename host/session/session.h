@@ -82,7 +82,7 @@ public:
     // The one way commands run, whoever gives them. done is called when the
     // command is settled: at once, or for expect and ramp on the event loop.
     // Returns the task still running (deleting it cancels it), or nullptr.
-    Task* submit(const Command& command, Source* source, Done done);
+    Task* submit(const Command& command, Source* source, const Done& done);
     // Runs a command that settles at once (not expect or ramp).
     bool execute(const Command& command, Source* source, QString* error);
     // A scenario line failed: said on stderr, counted, and with --fail-fast the end.

@@ -48,6 +48,8 @@ bool VirtualEventDispatcher::fireDue() {
     while (m_timers.takeDue(now, pass, &id, &object, &counts)) {
         did = did || counts;
         QTimerEvent event(id);
+        // The queue keeps the timer's object as Qt hands it over: const.
+        // NOLINTNEXTLINE(cppcoreguidelines-pro-type-const-cast)
         QCoreApplication::sendEvent(static_cast<QObject*>(const_cast<void*>(object)), &event);
     }
     return did;

@@ -1,5 +1,7 @@
 #include "transport/control.h"
 
+#include "outputs/error_line.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QLocalSocket>
@@ -47,14 +49,14 @@ ControlClient::ControlClient(QLocalSocket* socket, Session* session, ControlServ
     socket->setParent(this);
     // What a client sends while one of its commands waits stays in the kernel
     // beyond this, not in the host's memory.
-    socket->setReadBufferSize(1024 * 1024);
+    socket->setReadBufferSize(qint64(1) << 20);
     mark = session->events().now(); // "since the previous expect" starts here
     connect(socket, &QLocalSocket::readyRead, this, [this] { readLines(); });
     connect(socket, &QLocalSocket::disconnected, this, [this] { closed(); });
 }
 
 ControlClient::~ControlClient() {
-    setTrace(false);
+    ControlClient::setTrace(false);
     if (m_task != nullptr)
         m_task->cancel();
 }
@@ -80,10 +82,9 @@ qint64 ControlClient::unread() const {
 }
 
 void ControlClient::drop(const char* why) {
-    std::fprintf(
-        stderr, "hmi-host: control client dropped: it stopped reading (%lld KiB unread, over %s)\n",
-        static_cast<long long>(unread() / 1024), why);
-    std::fflush(stderr);
+    errorLine(QStringLiteral("control client dropped: it stopped reading (%1 KiB unread, over %2)")
+                  .arg(unread() / 1024)
+                  .arg(QLatin1String(why)));
     m_closed = true;
     m_socket->abort();
 }
@@ -211,7 +212,7 @@ ControlServer::~ControlServer() {
         ::close(m_spare);
     // The file goes only while it is still this host's socket; the clients go
     // next, before the session.
-    struct stat st;
+    struct stat st {};
     if (!m_path.isEmpty() && ::lstat(QFile::encodeName(m_path).constData(), &st) == 0 &&
         st.st_dev == m_dev && st.st_ino == m_ino)
         ::unlink(QFile::encodeName(m_path).constData());
@@ -245,7 +246,7 @@ bool ControlServer::listen(const QString& path, QString* error) {
         return false;
     }
     const sockaddr_un addr = socketAddress(name);
-    struct stat st;
+    struct stat st {};
     if (::lstat(name.constData(), &st) == 0) {
         // A socket no one answers on is what a crashed host leaves: take it over.
         if (!S_ISSOCK(st.st_mode) || answers(addr) || ::unlink(name.constData()) != 0) {
@@ -302,6 +303,8 @@ void ControlServer::boundUnread() {
         for (ControlClient* c : clients)
             if (slowest == nullptr || c->unread() > slowest->unread())
                 slowest = c;
+        if (slowest == nullptr)
+            break;
         total -= slowest->unread();
         slowest->drop("the bound of all clients");
     }

@@ -33,8 +33,8 @@ public:
     // A line longer than this ends the connection.
     static constexpr int kMaxLine = 64 * 1024;
     // Output a client has not read: its own bound, and that of all clients.
-    static constexpr qint64 kMaxUnread = 16 * 1024 * 1024;
-    static constexpr qint64 kMaxUnreadTotal = 32 * 1024 * 1024;
+    static constexpr qint64 kMaxUnread = qint64(16) << 20;
+    static constexpr qint64 kMaxUnreadTotal = qint64(32) << 20;
 
     // Owned by the server, which goes before the session does.
     ControlClient(QLocalSocket* socket, Session* session, ControlServer* server);

@@ -46,7 +46,7 @@ inline bool checkRuntimeFolder(const QString& socketPath, QString* why) {
                    .arg(folder, QString::fromLocal8Bit(std::strerror(errno)));
         return false;
     }
-    struct stat st;
+    struct stat st {};
     if (::lstat(name.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid() ||
         (st.st_mode & (S_IRWXG | S_IRWXO)) != 0) {
         *why =

@@ -230,6 +230,8 @@ private slots:
     void controlLines_data();
     void controlLines();
     void controlClientStartsFresh();
+    void signalsLoggedOnce_data();
+    void signalsLoggedOnce();
     void controlSlowClientsDropped();
     void quitKeepsPendingInReport();
     void dumpPagesFromController();
@@ -263,7 +265,17 @@ private slots:
     void coverageNamesOneMoreWrite();
 
 private:
-    // One host for all rows of controlLines.
+    // c connected to the host that the rows of controlLines and signalsLoggedOnce
+    // share, started on first use.
+    bool connectShared(RawClient* c) {
+        if (!m_linesHost) {
+            m_linesHost.reset(new LiveHost(m_linesDir.filePath("hmi.sock")));
+            if (!m_linesHost->ready())
+                return false;
+        }
+        return c->connect(m_linesDir.filePath("hmi.sock"));
+    }
+
     QTemporaryDir m_linesDir;
     std::unique_ptr<LiveHost> m_linesHost;
 };
@@ -488,12 +500,8 @@ void tst_HostBench::controlLines_data() {
 void tst_HostBench::controlLines() {
     QFETCH(QByteArray, line);
     QFETCH(QString, answer);
-    if (!m_linesHost) {
-        m_linesHost.reset(new LiveHost(m_linesDir.filePath("hmi.sock")));
-        QVERIFY(m_linesHost->ready());
-    }
     RawClient c;
-    QVERIFY(c.connect(m_linesDir.filePath("hmi.sock")));
+    QVERIFY(connectShared(&c));
     QCOMPARE(c.command(line), answer);
 }
 
@@ -512,6 +520,26 @@ void tst_HostBench::controlClientStartsFresh() {
     QVERIFY(b.command("expect signal cvbsStatusChanged within 0.3").startsWith("error: "));
     QCOMPARE(b.command("reverse off"), QStringLiteral("ok"));
     QCOMPARE(b.command("expect signal cvbsStatusChanged"), QStringLiteral("ok"));
+}
+
+void tst_HostBench::signalsLoggedOnce_data() {
+    // A command, and a signal of the controller it makes exactly once.
+    QTest::addColumn<QByteArray>("command");
+    QTest::addColumn<QByteArray>("signal");
+    QTest::newRow("ignition") << QByteArray("clamp acc") << QByteArray("ignitionStateChange true");
+    QTest::newRow("reverse") << QByteArray("reverse on") << QByteArray("cvbsStatusChanged");
+    QTest::newRow("rear PDC") << QByteArray("pdc rear on") << QByteArray("pdcchange");
+}
+
+void tst_HostBench::signalsLoggedOnce() {
+    QFETCH(QByteArray, command);
+    QFETCH(QByteArray, signal);
+    RawClient c;
+    QVERIFY(connectShared(&c));
+    QCOMPARE(c.command(command), QStringLiteral("ok"));
+    // Logged once, never twice: a second entry fails the count.
+    QCOMPARE(c.command("expect signal " + signal + " count 1 within 2"), QStringLiteral("ok"));
+    QCOMPARE(c.command("expect signal " + signal + " count 1 within 0.3"), QStringLiteral("ok"));
 }
 
 void tst_HostBench::controlSlowClientsDropped() {

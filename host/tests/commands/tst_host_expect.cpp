@@ -70,6 +70,8 @@ private slots:
     void refused();
     void deadline_data();
     void deadline();
+    void logKeepsNewest_data();
+    void logKeepsNewest();
     void rampSteps_data();
     void rampSteps();
 };
@@ -311,6 +313,39 @@ void tst_HostExpect::deadline() {
     QCOMPARE(e.text, text);
     QCOMPARE(e.failure("x"), QStringLiteral("expected %1 within %2 s, got x")
                                  .arg(text, QString::number(withinMs / 1000.0)));
+}
+
+void tst_HostExpect::logKeepsNewest_data() {
+    QTest::addColumn<bool>("errors"); // error lines, or signals
+    QTest::newRow("signals") << false;
+    QTest::newRow("error lines") << true;
+}
+
+void tst_HostExpect::logKeepsNewest() {
+    QFETCH(bool, errors);
+    // Past what the log keeps: the oldest go, the newest stay, in order.
+    const int total = 2 * host::EventLog::kKeep + 5000;
+    host::EventLog log;
+    FakeController controller;
+    log.watch(&controller);
+    for (int i = 1; i <= total; ++i) {
+        if (errors)
+            log.addError(QString::number(i));
+        else
+            emit controller.pdcchange(i, 0);
+    }
+    QStringList kept;
+    if (errors) {
+        for (const host::LoggedError& e : log.errorsSince(0))
+            kept << e.text;
+    } else {
+        for (const host::LoggedSignal& s : log.signalsSince(0))
+            kept << s.args.value(0);
+    }
+    QVERIFY2(kept.size() >= host::EventLog::kKeep && kept.size() <= 2 * host::EventLog::kKeep,
+             qPrintable(QString::number(kept.size())));
+    QCOMPARE(kept.last(), QString::number(total));
+    QCOMPARE(kept.first(), QString::number(total - kept.size() + 1));
 }
 
 void tst_HostExpect::rampSteps_data() {

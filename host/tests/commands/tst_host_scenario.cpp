@@ -67,6 +67,9 @@ void tst_HostScenario::refused_data() {
                                 << "t.scn:1: 'soon' is not a time in seconds";
     QTest::newRow("negative time") << "-1 reverse on"
                                    << "t.scn:1: '-1' is not a time in seconds";
+    QTest::newRow("screenshot name beginning with a dot")
+        << "1 screenshot .hidden"
+        << "t.scn:1: screenshot: '.hidden' is not a plain file name";
     QTest::newRow("ramp of no time") << "1 ramp sensor rlm 20 40 0"
                                      << "t.scn:1: ramp: '0' is not a duration from 0.001 to 3600 "
                                         "seconds";
