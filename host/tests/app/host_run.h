@@ -52,12 +52,11 @@ private:
     qint64 m_limit;
 };
 
-inline Run runHost(const QStringList& args, const QString& dumpPath = QString(),
-                   qint64 fileSizeLimit = -1) {
-    LimitedProcess p(fileSizeLimit);
-    p.start(QStringLiteral(HMI_HOST), args);
+// Waits for a started (or ended) program and collects its exit and output; a
+// program still running after timeoutMs is killed and reads as exit -1.
+inline Run finished(QProcess& p, int timeoutMs = 60000) {
     Run r;
-    if (!p.waitForFinished(60000)) {
+    if (p.state() != QProcess::NotRunning && !p.waitForFinished(timeoutMs)) {
         p.kill();
         p.waitForFinished();
         return r;
@@ -65,6 +64,14 @@ inline Run runHost(const QStringList& args, const QString& dumpPath = QString(),
     r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
     r.out = QString::fromUtf8(p.readAllStandardOutput());
     r.errLines = QString::fromUtf8(p.readAllStandardError()).split('\n', Qt::SkipEmptyParts);
+    return r;
+}
+
+inline Run runHost(const QStringList& args, const QString& dumpPath = QString(),
+                   qint64 fileSizeLimit = -1) {
+    LimitedProcess p(fileSizeLimit);
+    p.start(QStringLiteral(HMI_HOST), args);
+    Run r = finished(p);
     QFile f(dumpPath);
     if (!dumpPath.isEmpty() && f.open(QIODevice::ReadOnly))
         r.state = QJsonDocument::fromJson(f.readAll()).object();

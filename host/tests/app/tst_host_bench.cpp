@@ -26,24 +26,8 @@
 
 namespace {
 
-struct Run {
-    int exitCode = -1;
-    QString out;
-    QStringList errLines;
-};
-
-Run finished(QProcess& p, int timeoutMs = 60000) {
-    Run r;
-    if (p.state() != QProcess::NotRunning && !p.waitForFinished(timeoutMs)) {
-        p.kill();
-        p.waitForFinished();
-        return r;
-    }
-    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = QString::fromUtf8(p.readAllStandardOutput());
-    r.errLines = QString::fromUtf8(p.readAllStandardError()).split('\n', Qt::SkipEmptyParts);
-    return r;
-}
+using hostrun::finished;
+using hostrun::Run;
 
 Run run(const QString& program, const QStringList& args, const QByteArray& input = {}) {
     QProcess p;
