@@ -20,10 +20,8 @@ scripts/ensure-packages.sh clang libclang-rt-14-dev
 CLANG=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++)
 
 # plugin_exports checks the product build's export list; UBSan's function and
-# vptr checks add typeinfo objects of their own to it. The descriptors test
-# takes every descriptor the host has, and UBSan's vptr check needs one (a
-# pipe) to look at memory, so it reports every object as of an invalid type.
-EXCLUDE='^(plugin_exports|host_bench_controlOutOfDescriptors)$'
+# vptr checks add typeinfo objects of their own to it.
+EXCLUDE='^plugin_exports$'
 
 if [[ " $STAGES " == *" asan "* ]]; then
     echo "--- ASan+UBSan: build-asan"

@@ -671,10 +671,9 @@ void tst_HostBench::controlSocketOwner() {
 
 void tst_HostBench::controlOutOfDescriptors() {
 #ifdef AC_SANITIZED
-    // Under UBSan a client's disconnect reaches a freed client once the host
-    // has run out of descriptors; until that is found, this runs in the plain
-    // build only.
-    QSKIP("the host out of descriptors has an open sanitizer finding");
+    // UBSan's vptr check reads memory through a pipe; with every descriptor of
+    // the host taken it cannot, and reports each object as of an invalid type.
+    QSKIP("UBSan's vptr check needs a free descriptor, which this test takes");
 #endif
     QTemporaryDir dir;
     const QString path = dir.filePath("hmi.sock");
