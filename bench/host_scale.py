@@ -5,8 +5,9 @@
   events, taps, expectations, screenshots, comments) read by bench_host_parse,
   which loads a file as hmi-host does. Instructions per line under callgrind
   (the difference of N and 2 N lines, divided by N, so that start-up drops
-  out), CPU time per line and peak resident memory above that of a one-line
-  file.
+  out), CPU time per line, and the peak memory of reading it above that of a
+  one-line file: resident (bench_host_parse resets the kernel's peak before
+  it reads, and says how far it rose) and heap (valgrind's massif).
 - Ramps: the parser's peak memory for one ramp of 10 steps and for 28 of the
   longest ramps (36,001 steps each: 3600 s in steps of 100 ms), 1.0 million
   steps in all; and hmi-host's resident memory with 20 such ramps pending,
@@ -51,14 +52,42 @@ def write_scenario(path, lines):
     return path
 
 
-def measure(argv):
-    """CPU seconds and peak resident KiB of one run of argv."""
-    p = subprocess.Popen(argv, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
-    err = p.stderr.read().decode(errors="replace")
-    _, status, usage = os.wait4(p.pid, 0)
-    if not os.WIFEXITED(status) or os.WEXITSTATUS(status) != 0:
-        sys.exit("%s failed (%d):\n%s" % (" ".join(argv), status, err[-2000:]))
+def measure(argv, output=None):
+    """CPU seconds and peak resident KiB of one run of argv (its standard
+    output appended to the list output, if given)."""
+    with tempfile.TemporaryFile() as out:
+        p = subprocess.Popen(argv, stdout=out if output is not None else subprocess.DEVNULL,
+                             stderr=subprocess.PIPE)
+        err = p.stderr.read().decode(errors="replace")
+        _, status, usage = os.wait4(p.pid, 0)
+        if not os.WIFEXITED(status) or os.WEXITSTATUS(status) != 0:
+            sys.exit("%s failed (%d):\n%s" % (" ".join(argv), status, err[-2000:]))
+        if output is not None:
+            out.seek(0)
+            output.append(out.read().decode())
     return usage.ru_utime + usage.ru_stime, usage.ru_maxrss
+
+
+def parse_peak_kb(parse, path):
+    """CPU seconds of reading path, and how far the resident memory rose above
+    what bench_host_parse held before it read (KiB)."""
+    said = []
+    cpu, _ = measure([parse, path], said)
+    m = re.search(r"peak resident above the start: (\d+) KiB", said[0])
+    if not m:
+        sys.exit("bench_host_parse did not say its peak (is /proc/self/clear_refs writable?)")
+    return cpu, int(m.group(1))
+
+
+def massif_peak_kb(argv, tmp):
+    """The peak heap of one run of argv under massif, with malloc's overhead (KiB)."""
+    out = os.path.join(tmp, "massif.out")
+    subprocess.run(["valgrind", "--tool=massif", "--massif-out-file=" + out] + argv,
+                   check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    with open(out) as f:
+        text = f.read()
+    return max(int(a) + int(b) for a, b in
+               re.findall(r"mem_heap_B=(\d+)\nmem_heap_extra_B=(\d+)", text)) // 1024
 
 
 def callgrind_instructions(argv, tmp):
@@ -75,7 +104,8 @@ def callgrind_instructions(argv, tmp):
 def bench_parse(build, tmp, rows):
     parse = os.path.join(build, "bin", "bench_host_parse")
     one = write_scenario(os.path.join(tmp, "one.scn"), 1)
-    _, base_kb = measure([parse, one])
+    _, base_kb = parse_peak_kb(parse, one)
+    base_heap_kb = massif_peak_kb([parse, one], tmp)
     sizes = [int(s) for s in os.environ.get("AC_HOST_BENCH_SIZES", "1000 100000 1000000").split()]
     counted = [int(s) for s in
                os.environ.get("AC_HOST_BENCH_CALLGRIND_LINES", "1000 100000").split()]
@@ -83,12 +113,15 @@ def bench_parse(build, tmp, rows):
         path = write_scenario(os.path.join(tmp, "parse-%d.scn" % n), n)
         size = os.path.getsize(path)
         if n in sizes:
-            cpu, kb = measure([parse, path])
+            cpu, kb = parse_peak_kb(parse, path)
             rows.append(("parse %s lines (%s): CPU per line" % (f"{n:,}", mib(size)),
                          "%.2f us" % (cpu / n * 1e6)))
             rows.append(("parse %s lines: peak resident memory above a one-line file" %
                          f"{n:,}", "%s (%.1f x the file)" % (mib((kb - base_kb) * 1024),
                                                              (kb - base_kb) * 1024 / size)))
+            heap_kb = massif_peak_kb([parse, path], tmp) - base_heap_kb
+            rows.append(("parse %s lines: peak heap above a one-line file (massif)" % f"{n:,}",
+                         "%s (%.1f x the file)" % (mib(heap_kb * 1024), heap_kb * 1024 / size)))
         if n in counted:
             twice = write_scenario(os.path.join(tmp, "parse-%d-2.scn" % n), 2 * n)
             per = (callgrind_instructions([parse, twice], tmp) -
@@ -151,14 +184,14 @@ def stop_host(p):
 def bench_ramps(build, tmp, rows):
     parse = os.path.join(build, "bin", "bench_host_parse")
     one = write_scenario(os.path.join(tmp, "one.scn"), 1)
-    _, base_kb = measure([parse, one])
+    _, base_kb = parse_peak_kb(parse, one)
     cases = [("one ramp of 10 steps", ["0 ramp sensor rlm 20 30 1"]),
              ("28 ramps of 36,001 steps (1.0 M steps)", ["0 ramp notify 0 65535 3600"] * 28)]
     for name, lines in cases:
         path = os.path.join(tmp, "ramp.scn")
         with open(path, "w") as f:
             f.write("\n".join(lines) + "\n")
-        _, kb = measure([parse, path])
+        _, kb = parse_peak_kb(parse, path)
         rows.append(("parse %s: peak resident memory above a one-line file" % name,
                      mib((kb - base_kb) * 1024)))
     idle = os.path.join(tmp, "idle.scn")

@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QTextCodec>
 
+#include <algorithm>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -49,10 +51,136 @@ QString controlCharacter(const QString& line) {
     return QString();
 }
 
-QString normalisedLineEnds(QString text) {
-    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    text.replace('\r', '\n');
-    return text;
+// Where the line from `from` ends: at LF, CR or the end of the text.
+int lineEnd(const QByteArray& text, int from) {
+    const char* const p = text.constData();
+    int i = from;
+    while (i < text.size() && p[i] != '\n' && p[i] != '\r')
+        ++i;
+    return i;
+}
+
+// The line's bytes as text; false when they are not UTF-8. A byte order mark
+// is a character here like any other (only the file's first one is dropped).
+bool decodeLine(const char* data, int size, QString* out) {
+    static QTextCodec* const utf8 = QTextCodec::codecForName("UTF-8");
+    QTextCodec::ConverterState state(QTextCodec::IgnoreHeader);
+    *out = utf8->toUnicode(data, size, &state);
+    return state.invalidChars == 0 && state.remainingChars == 0;
+}
+
+// Reads the lines one by one into a scenario, keeping of each only when it
+// is due, where its command lies and what kind it is.
+class Reader {
+public:
+    Reader(const QByteArray& text, const QString& file) {
+        m_s.file = file;
+        m_s.text = text;
+        // One record per line at most; the pages reserved beyond are never touched.
+        m_s.lines.reserve(static_cast<int>(std::count(text.begin(), text.end(), '\n') +
+                                           std::count(text.begin(), text.end(), '\r') + 1));
+    }
+
+    // "" or why the line cannot be played; `begin` is its first byte in the text.
+    QString line(const QString& line, int lineNo, int begin);
+    Scenario finish();
+
+private:
+    Scenario m_s;
+    qint64 m_last = 0;
+    qint64 m_busyUntil = 0; // the end of the last ramp
+    bool m_ended = false;
+};
+
+QString Reader::line(const QString& line, int lineNo, int begin) {
+    const QString unreadable = controlCharacter(line);
+    if (!unreadable.isEmpty())
+        return unreadable;
+    QStringList words = splitWords(line);
+    if (words.isEmpty())
+        return QString();
+    if (m_ended)
+        return QStringLiteral("nothing may follow 'end'");
+    QString stamp = words.takeFirst();
+    const bool relative = stamp.startsWith('+');
+    // Spaces and a time are ASCII: the command starts as many bytes in as
+    // characters.
+    int indent = 0;
+    while (isSpace(line[indent].unicode()))
+        ++indent;
+    const int commandAt = begin + indent + stamp.size();
+    if (relative)
+        stamp.remove(0, 1);
+    qint64 ms = 0;
+    if (!parseSeconds(stamp, &ms))
+        return QStringLiteral("'%1' is not a time in seconds").arg(stamp);
+    if (relative)
+        ms += m_last;
+    if (ms > kMaxScenarioMs)
+        return QStringLiteral("time %1 lies beyond the latest time, %2")
+            .arg(formatTime(ms), formatTime(kMaxScenarioMs));
+    if (ms < m_last)
+        return QStringLiteral("time %1 lies before the line above (%2)")
+            .arg(formatTime(ms), formatTime(m_last));
+    if (words.isEmpty())
+        return QStringLiteral("a time needs a command after it");
+    Command command;
+    QString message;
+    if (!parseCommand(words, &command, &message))
+        return message;
+    if (command.kind == Command::Control)
+        return QStringLiteral("'%1' works only over the control socket").arg(words[0]);
+    if (command.kind == Command::Boot && ms != 0)
+        return QStringLiteral("'%1' only works at time 0").arg(words[0]);
+    if (command.words[0].toLower() == "end")
+        m_ended = true;
+    m_last = ms;
+    m_busyUntil = qMax(m_busyUntil, ms + command.durationMs);
+    ScenarioLine l;
+    l.atMs = ms;
+    l.line = lineNo;
+    l.begin = commandAt;
+    l.kind = command.kind;
+    l.checkedAtStart = command.kind == Command::Expect || bool(command.verify);
+    m_s.lines.push_back(l);
+    return QString();
+}
+
+Scenario Reader::finish() {
+    m_s.endMs = m_ended ? m_last : qMax(m_last, m_busyUntil) + kScenarioTailMs;
+    return std::move(m_s);
+}
+
+// Every line is decoded and checked for UTF-8, also after the first error:
+// text that is not UTF-8 is named first, wherever it lies.
+bool parseText(const QByteArray& text, int from, const QString& file, Scenario* out,
+               QString* error) {
+    Reader reader(text, file);
+    QString failure;
+    int failedLine = 0;
+    const char* const data = text.constData();
+    for (int pos = from, lineNo = 1;; ++lineNo) {
+        const int end = lineEnd(text, pos);
+        QString line;
+        if (!decodeLine(data + pos, end - pos, &line)) {
+            *error = QStringLiteral("%1:%2: the line is not UTF-8 text").arg(file).arg(lineNo);
+            return false;
+        }
+        if (failure.isEmpty()) {
+            failure = reader.line(line, lineNo, pos);
+            failedLine = lineNo;
+        }
+        if (end == text.size())
+            break;
+        // LF, CR LF or a lone CR
+        pos = end + (data[end] == '\r' && end + 1 < text.size() && data[end + 1] == '\n' ? 2 : 1);
+    }
+    if (!failure.isEmpty()) {
+        *error = QStringLiteral("%1:%2: %3").arg(file).arg(failedLine).arg(failure);
+        return false;
+    }
+    *out = reader.finish();
+    return true;
 }
 } // namespace
 
@@ -61,88 +189,26 @@ QString formatTime(qint64 ms) {
                              static_cast<long long>(ms % 1000));
 }
 
-bool parseScenario(const QString& text, const QString& file, Scenario* out, QString* error) {
-    Scenario s;
-    s.file = file;
-    qint64 last = 0;
-    qint64 busyUntil = 0; // the end of the last ramp
-    bool ended = false;
-    const QStringList lines = normalisedLineEnds(text).split('\n');
-    for (int i = 0; i < lines.size(); ++i) {
-        const int lineNo = i + 1;
-        auto fail = [&](const QString& message) {
-            *error = QStringLiteral("%1:%2: %3").arg(file).arg(lineNo).arg(message);
-            return false;
-        };
-        const QString unreadable = controlCharacter(lines[i]);
-        if (!unreadable.isEmpty())
-            return fail(unreadable);
-        QStringList words = splitWords(lines[i]);
-        if (words.isEmpty())
-            continue;
-        if (ended)
-            return fail(QStringLiteral("nothing may follow 'end'"));
-        QString stamp = words.takeFirst();
-        const bool relative = stamp.startsWith('+');
-        if (relative)
-            stamp.remove(0, 1);
-        qint64 ms = 0;
-        if (!parseSeconds(stamp, &ms))
-            return fail(QStringLiteral("'%1' is not a time in seconds").arg(stamp));
-        if (relative)
-            ms += last;
-        if (ms > kMaxScenarioMs)
-            return fail(QStringLiteral("time %1 lies beyond the latest time, %2")
-                            .arg(formatTime(ms), formatTime(kMaxScenarioMs)));
-        if (ms < last)
-            return fail(QStringLiteral("time %1 lies before the line above (%2)")
-                            .arg(formatTime(ms), formatTime(last)));
-        if (words.isEmpty())
-            return fail(QStringLiteral("a time needs a command after it"));
-        ScenarioEvent e;
-        e.atMs = ms;
-        e.line = lineNo;
-        QString message;
-        if (!parseCommand(words, &e.command, &message))
-            return fail(message);
-        if (e.command.kind == Command::Control)
-            return fail(QStringLiteral("'%1' works only over the control socket").arg(words[0]));
-        if (e.command.kind == Command::Boot && ms != 0)
-            return fail(QStringLiteral("'%1' only works at time 0").arg(words[0]));
-        if (e.command.words[0].toLower() == "end")
-            ended = true;
-        last = ms;
-        busyUntil = qMax(busyUntil, ms + e.command.durationMs);
-        s.events.push_back(std::move(e));
+bool Scenario::event(const ScenarioLine& l, ScenarioEvent* out, QString* error) const {
+    out->atMs = l.atMs;
+    out->line = l.line;
+    QString message = QStringLiteral("the line lies outside the scenario's text");
+    if (l.begin >= 0 && l.begin <= text.size()) {
+        QString line;
+        decodeLine(text.constData() + l.begin, lineEnd(text, l.begin) - l.begin, &line);
+        if (parseCommand(splitWords(line), &out->command, &message))
+            return true;
     }
-    s.endMs = ended ? last : qMax(last, busyUntil) + kScenarioTailMs;
-    *out = std::move(s);
-    return true;
+    *error = message;
+    return false;
+}
+
+bool parseScenario(const QString& text, const QString& file, Scenario* out, QString* error) {
+    return parseText(text.toUtf8(), 0, file, out, error);
 }
 
 bool readScenario(const QByteArray& data, const QString& file, Scenario* out, QString* error) {
-    QTextCodec* utf8 = QTextCodec::codecForName("UTF-8");
-    {
-        QTextCodec::ConverterState state;
-        const QString text = utf8->toUnicode(data.constData(), data.size(), &state);
-        if (state.invalidChars == 0 && state.remainingChars == 0)
-            return parseScenario(text, file, out, error);
-    }
-    // Decoded again line by line, so that the message can point at the line.
-    QByteArray bytes = data;
-    bytes.replace("\r\n", "\n");
-    bytes.replace('\r', '\n');
-    const QList<QByteArray> lines = bytes.split('\n');
-    QStringList text;
-    for (int i = 0; i < lines.size(); ++i) {
-        QTextCodec::ConverterState state;
-        text << utf8->toUnicode(lines[i].constData(), lines[i].size(), &state);
-        if (state.invalidChars > 0 || state.remainingChars > 0) {
-            *error = QStringLiteral("%1:%2: the line is not UTF-8 text").arg(file).arg(i + 1);
-            return false;
-        }
-    }
-    return parseScenario(text.join('\n'), file, out, error);
+    return parseText(data, data.startsWith("\xef\xbb\xbf") ? 3 : 0, file, out, error);
 }
 
 namespace {

@@ -15,19 +15,27 @@ Player::Player(Session* session, const Scenario& scenario)
     connect(&m_timer, &QTimer::timeout, this, &Player::runDue);
 }
 
+namespace {
+// The vehicle as the plug-in finds it: the vehicle lines at time 0.
+bool runsAtBoot(const ScenarioLine& l) {
+    return l.atMs == 0 && (l.kind == Command::Vehicle || l.kind == Command::Boot);
+}
+} // namespace
+
 void Player::boot() {
-    QVector<ScenarioEvent> later;
-    for (const ScenarioEvent& e : m_scenario.events) {
-        if (e.atMs == 0 &&
-            (e.command.kind == Command::Vehicle || e.command.kind == Command::Boot)) {
-            QString error;
-            if (!m_session->execute(e.command, m_session->console(), &error))
-                m_session->lineFailed(e, error);
-        } else {
-            later.push_back(e);
-        }
+    // Times never go back: the lines at 0 come first.
+    const QVector<ScenarioLine>& lines = m_scenario.lines; // read only: shared, never copied
+    for (int i = 0; i < lines.size() && lines[i].atMs == 0; ++i) {
+        const ScenarioLine& l = lines[i];
+        if (!runsAtBoot(l))
+            continue;
+        ScenarioEvent e;
+        QString error;
+        if (!m_scenario.event(l, &e, &error) ||
+            !m_session->execute(e.command, m_session->console(), &error))
+            m_session->lineFailed(e, error);
     }
-    m_scenario.events = later;
+    m_booted = true;
 }
 
 void Player::play(bool openEnded) {
@@ -81,15 +89,24 @@ void Player::runEvent(const ScenarioEvent& e) {
 
 void Player::runDue() {
     m_inRunDue = true;
-    while (!m_ended && !m_waiting && m_next < m_scenario.events.size() &&
-           m_scenario.events[m_next].atMs <= elapsed())
-        runEvent(m_scenario.events[m_next++]);
+    const QVector<ScenarioLine>& lines = m_scenario.lines; // read only: shared, never copied
+    while (!m_ended && !m_waiting && m_next < lines.size() && lines[m_next].atMs <= elapsed()) {
+        const ScenarioLine& l = lines[m_next++];
+        if (m_booted && runsAtBoot(l))
+            continue;
+        // The command is made now, from the line's text.
+        ScenarioEvent e;
+        QString error;
+        if (m_scenario.event(l, &e, &error))
+            runEvent(e);
+        else
+            m_session->lineFailed(e, error);
+    }
     m_inRunDue = false;
     if (m_ended || m_waiting)
         return;
-    const qint64 due =
-        m_next < m_scenario.events.size() ? m_scenario.events[m_next].atMs : m_scenario.endMs;
-    if (m_next >= m_scenario.events.size() && elapsed() >= m_scenario.endMs) {
+    const qint64 due = m_next < lines.size() ? lines[m_next].atMs : m_scenario.endMs;
+    if (m_next >= lines.size() && elapsed() >= m_scenario.endMs) {
         m_session->end();
         return;
     }

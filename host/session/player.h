@@ -28,7 +28,7 @@ public:
     bool playing() const { return m_clock.isValid(); }
 
     // Runs the vehicle lines at time 0 now, before the plug-in loads: they
-    // describe the vehicle it finds.
+    // describe the vehicle it finds, and are not played again.
     void boot();
     // Starts the clock; plays the lines unless there are none to wait for.
     void play(bool openEnded);
@@ -44,6 +44,7 @@ private:
     Scenario m_scenario;
     int m_next = 0;
     bool m_ended = false;
+    bool m_booted = false; // the vehicle lines at time 0 have run
     ElapsedClock m_clock;
     QTimer m_timer;
     bool m_waiting = false; // the scenario waits for an expect

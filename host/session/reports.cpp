@@ -65,18 +65,7 @@ bool displayState(QObject* display, QVariant* hmi) {
 }
 
 Reports::Reports(const QString& junitPath, const QString& dumpPath, const Scenario& scenario)
-    : m_junit(junitPath), m_dump(dumpPath), m_scenarioFile(scenario.file) {
-    // Every expect of the scenario has a row in the report, run or not.
-    for (const ScenarioEvent& e : scenario.events) {
-        if (e.command.kind != Command::Expect)
-            continue;
-        TestCaseResult r;
-        r.name = QStringLiteral("%1: expect %2").arg(e.line).arg(e.command.expect->text);
-        r.state = TestCaseResult::Skipped;
-        r.message = QStringLiteral("not reached");
-        m_scenarioResults[e.line] = r;
-    }
-}
+    : m_junit(junitPath), m_dump(dumpPath), m_scenario(scenario) {}
 
 bool Reports::open(QString* error) {
     // Each output goes to a temporary file beside its target first, so a target
@@ -100,15 +89,15 @@ void Reports::lineFailed(const ScenarioEvent& e, const QString& message) {
     TestCaseResult r;
     r.name = QStringLiteral("%1: %2").arg(e.line).arg(e.command.words.join(' '));
     r.state = TestCaseResult::Error;
-    r.message = QStringLiteral("%1:%2: %3").arg(m_scenarioFile).arg(e.line).arg(message);
+    r.message = QStringLiteral("%1:%2: %3").arg(m_scenario.file).arg(e.line).arg(message);
     m_scenarioResults[e.line] = r;
 }
 
 void Reports::expectSettled(int line, bool ok, const QString& message, double seconds) {
-    TestCaseResult& r = m_scenarioResults[line];
+    TestCaseResult& r = m_scenarioResults[line]; // named in suites()
     r.state = ok ? TestCaseResult::Passed : TestCaseResult::Failed;
     r.message =
-        ok ? QString() : QStringLiteral("%1:%2: %3").arg(m_scenarioFile).arg(line).arg(message);
+        ok ? QString() : QStringLiteral("%1:%2: %3").arg(m_scenario.file).arg(line).arg(message);
     r.seconds = seconds;
 }
 
@@ -121,14 +110,37 @@ void Reports::writeFailed(const QString& what, const QString& path, const QStrin
     m_writeFailed = true;
 }
 
+std::map<int, TestCaseResult> Reports::scenarioRows() const {
+    // Every expect of the scenario has a row in the report, run or not.
+    std::map<int, TestCaseResult> rows = m_scenarioResults;
+    for (const ScenarioLine& l : m_scenario.lines) {
+        if (l.kind != Command::Expect)
+            continue;
+        auto row = rows.find(l.line);
+        if (row == rows.end()) {
+            TestCaseResult r;
+            r.state = TestCaseResult::Skipped;
+            r.message = QStringLiteral("not reached");
+            row = rows.emplace(l.line, r).first;
+        }
+        ScenarioEvent e;
+        QString why;
+        row->second.name =
+            m_scenario.event(l, &e, &why)
+                ? QStringLiteral("%1: expect %2").arg(l.line).arg(e.command.expect->text)
+                : QStringLiteral("%1: %2").arg(l.line).arg(why);
+    }
+    return rows;
+}
+
 QVector<TestSuiteResult> Reports::suites(double seconds) const {
     QVector<TestSuiteResult> suites;
-    if (!m_scenarioFile.isEmpty()) {
+    if (!m_scenario.file.isEmpty()) {
         TestSuiteResult s;
-        s.name = QFileInfo(m_scenarioFile).completeBaseName();
-        s.file = m_scenarioFile;
+        s.name = QFileInfo(m_scenario.file).completeBaseName();
+        s.file = m_scenario.file;
         s.seconds = seconds;
-        for (const auto& entry : m_scenarioResults)
+        for (const auto& entry : scenarioRows())
             s.cases << entry.second;
         suites << s;
     }

@@ -53,11 +53,13 @@ public:
 
 private:
     QVector<TestSuiteResult> suites(double seconds) const;
+    std::map<int, TestCaseResult> scenarioRows() const;
 
     QString m_junit;
     QString m_dump;
-    QString m_scenarioFile;
-    // Results by suite; scenario lines are keyed by line number.
+    Scenario m_scenario; // its expect lines are named when the report is written
+    // Results by suite; scenario lines are keyed by line number. An expect
+    // line has a row once it settled; until then it was not reached.
     std::map<int, TestCaseResult> m_scenarioResults;
     QVector<TestCaseResult> m_controlResults;
     int m_errors = 0;

@@ -121,15 +121,20 @@ bool Session::started(QObject* controller, const QVector<CapturedSignal>& startu
         m_coverage.start(m_tap.get());
         m_tap->replay(startup);
     }
-    for (const ScenarioEvent& e : m_player.scenario().events) {
+    const Scenario& scenario = m_player.scenario();
+    for (const ScenarioLine& l : scenario.lines) {
+        if (!l.checkedAtStart)
+            continue;
+        ScenarioEvent e;
         QString unknown;
-        if (e.command.kind == Command::Expect)
-            unknown = e.command.expect->unknownName(m_probe);
-        else if (e.command.verify && controller != nullptr)
-            unknown = e.command.verify(*controller);
+        if (scenario.event(l, &e, &unknown)) { // else the parser's message
+            if (e.command.kind == Command::Expect)
+                unknown = e.command.expect->unknownName(m_probe);
+            else if (e.command.verify && controller != nullptr)
+                unknown = e.command.verify(*controller);
+        }
         if (!unknown.isEmpty()) {
-            *error =
-                QStringLiteral("%1:%2: %3").arg(m_player.scenario().file).arg(e.line).arg(unknown);
+            *error = QStringLiteral("%1:%2: %3").arg(scenario.file).arg(l.line).arg(unknown);
             return false;
         }
     }

@@ -178,7 +178,8 @@ void tst_HostRun::recordPlayback() {
     QFile f(recording);
     QVERIFY(f.open(QIODevice::ReadOnly));
     const QStringList lines = QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts);
-    QVERIFY2(lines.contains("0.000 climate drivertemp 40"), qPrintable(lines.join('\n')));
+    // The vehicle as the plug-in finds it, once: not played again when the clock starts.
+    QVERIFY2(lines.count("0.000 climate drivertemp 40") == 1, qPrintable(lines.join('\n')));
     QVERIFY(!lines.filter(" press display ").isEmpty());
     QVERIFY(lines.last().endsWith(" end"));
 

@@ -23,6 +23,8 @@ private slots:
     void timeRoundTrip();
     void files_data();
     void files();
+    void madeWhenDue_data();
+    void madeWhenDue();
 };
 
 void tst_HostScenario::accepted_data() {
@@ -52,7 +54,7 @@ void tst_HostScenario::accepted() {
     QString error;
     QVERIFY2(host::parseScenario(text, "t.scn", &s, &error), qPrintable(error));
     QVector<qint64> got;
-    for (const host::ScenarioEvent& e : s.events)
+    for (const host::ScenarioLine& e : s.lines)
         got << e.atMs;
     QCOMPARE(got, times);
     QCOMPARE(s.endMs, endMs);
@@ -242,7 +244,7 @@ void tst_HostScenario::timeRoundTrip() {
     QString error;
     QVERIFY2(host::parseScenario(stamp + " show climate\n", "t.scn", &s, &error),
              qPrintable(error));
-    QCOMPARE(s.events.value(0).atMs, ms);
+    QCOMPARE(s.lines.value(0).atMs, ms);
     // The same as a relative time after a line at 0.5 s, where it fits.
     if (ms <= host::kMaxScenarioMs - 500) {
         QVERIFY2(host::parseScenario("0.5 show climate\n+" + stamp + " end\n", "t.scn", &s, &error),
@@ -283,6 +285,12 @@ void tst_HostScenario::files_data() {
                                         << "F:1: the line is not UTF-8 text";
     QTest::newRow("form feed") << QByteArray("0 reverse on\f\n") << QVector<qint64>{}
                                << "F:1: the line holds the control character 0x0c at column 13";
+    QTest::newRow("a byte order mark after the first line")
+        << QByteArray("0 reverse on\n\xef\xbb\xbf+1 reverse off\n") << QVector<qint64>{}
+        << QString::fromUtf8("F:2: '\xef\xbb\xbf+1' is not a time in seconds");
+    QTest::newRow("not UTF-8 below an error")
+        << QByteArray("0 reverse on\n1 fly\n2 show R\xfc\n") << QVector<qint64>{}
+        << "F:3: the line is not UTF-8 text";
     QTest::newRow("a folder") << QByteArray() << QVector<qint64>{}
                               << "cannot read scenario F: it is a folder";
 }
@@ -309,9 +317,73 @@ void tst_HostScenario::files() {
     }
     QVERIFY2(ok, qPrintable(got));
     QVector<qint64> at;
-    for (const host::ScenarioEvent& e : s.events)
+    for (const host::ScenarioLine& e : s.lines)
         at << e.atMs;
     QCOMPARE(at, times);
+}
+
+void tst_HostScenario::madeWhenDue_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QStringList>("commands"); // each line's words, as read at load
+    QTest::newRow("indents, tabs and comments")
+        << QByteArray("\t  0 reverse on\t# engage\n  +0.5\tsensor  fl   30 # near\n")
+        << QStringList{"reverse on", "sensor fl 30"};
+    QTest::newRow("CR LF, a lone CR and no line end at the last line")
+        << QByteArray("0 reverse on\r\n+1 show parking\r2 end")
+        << QStringList{"reverse on", "show parking", "end"};
+    QTest::newRow("a byte order mark") << QByteArray("\xef\xbb\xbf"
+                                                     "0 clamp on\n")
+                                       << QStringList{"clamp on"};
+    QTest::newRow("text beyond ASCII before and within lines")
+        << QByteArray("# R\xc3\xbc"
+                      "ckw\xc3\xa4rts \xe2\x86\x92\n0 reverse on\n"
+                      "+0 expect no error k\xc3\xbchl \xf0\x9f\x9a\x97 for 0.2\n+0.1 show camera\n")
+        << QStringList{"reverse on",
+                       QString::fromUtf8("expect no error k\xc3\xbchl \xf0\x9f\x9a\x97 for 0.2"),
+                       "show camera"};
+    QTest::newRow("a ramp, a call and a long expect")
+        << QByteArray("0 ramp sensor rrm 20 40 0.5\n+0.5 call setTemperature 1 22\n"
+                      "+0 expect signal pdcchange 1 * count 2 within 0.5\n")
+        << QStringList{"ramp sensor rrm 20 40 0.5", "call setTemperature 1 22",
+                       "expect signal pdcchange 1 * count 2 within 0.5"};
+    QTest::newRow("a comment straight after the words")
+        << QByteArray("000001.50 show parking#x\n+1 tap display 10 20#y")
+        << QStringList{"show parking", "tap display 10 20"};
+}
+
+void tst_HostScenario::madeWhenDue() {
+    // Each line keeps only where its command lies; made again when due, it is
+    // the command the line was read as.
+    QFETCH(QByteArray, bytes);
+    QFETCH(QStringList, commands);
+    host::Scenario s;
+    QString error;
+    QVERIFY2(host::readScenario(bytes, "t.scn", &s, &error), qPrintable(error));
+    QCOMPARE(s.lines.size(), commands.size());
+    for (int i = 0; i < s.lines.size(); ++i) {
+        const host::ScenarioLine& l = s.lines[i];
+        host::ScenarioEvent due;
+        QVERIFY2(s.event(l, &due, &error), qPrintable(error));
+        QCOMPARE(due.atMs, l.atMs);
+        QCOMPARE(due.line, l.line);
+        const host::Command& c = due.command;
+        QCOMPARE(c.words.join(' '), commands[i]);
+        host::Command read;
+        QVERIFY2(host::parseCommand(commands[i].split(' '), &read, &error), qPrintable(error));
+        QCOMPARE(c.kind, read.kind);
+        QCOMPARE(l.kind, read.kind);
+        QCOMPARE(c.recorded, read.recorded);
+        QCOMPARE(c.durationMs, read.durationMs);
+        QCOMPARE(c.movesClock, read.movesClock);
+        QCOMPARE(bool(c.run), bool(read.run));
+        QCOMPARE(bool(c.verify), bool(read.verify));
+        QCOMPARE(l.checkedAtStart, read.kind == host::Command::Expect || bool(read.verify));
+        QCOMPARE(c.expect ? c.expect->text : QString(),
+                 read.expect ? read.expect->text : QString());
+        QCOMPARE(c.ramp ? c.ramp->base : QStringList(),
+                 read.ramp ? read.ramp->base : QStringList());
+        QCOMPARE(c.ramp ? c.ramp->count : 0, read.ramp ? read.ramp->count : 0);
+    }
 }
 
 QTEST_APPLESS_MAIN(tst_HostScenario)
