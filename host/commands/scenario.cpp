@@ -93,7 +93,7 @@ private:
 };
 
 QString Reader::line(const QString& line, int lineNo, int begin) {
-    const QString unreadable = controlCharacter(line);
+    QString unreadable = controlCharacter(line);
     if (!unreadable.isEmpty())
         return unreadable;
     QStringList words = splitWords(line);
