@@ -134,6 +134,9 @@ int main(int argc, char** argv) {
     }
     host::Scenario scenario;
     if (!options.scenario.isEmpty() && !host::loadScenario(options.scenario, &scenario, &error)) {
+        // Stopped while waiting for a pipe's writer: nothing has been written yet.
+        if (host::stopSignal() != 0)
+            return 128 + host::stopSignal();
         host::errorLine(error);
         return 65;
     }
@@ -176,7 +179,7 @@ int main(int argc, char** argv) {
     session.setVirtualTime(virtualTime.get());
     if (!session.open(&error)) {
         host::errorLine(error);
-        return host::kExitCannotCreate;
+        return host::stopSignal() != 0 ? 128 + host::stopSignal() : host::kExitCannotCreate;
     }
     host::ControlServer control(&session);
     if (!options.control.isEmpty() && !control.listen(options.control, &error)) {
@@ -186,6 +189,10 @@ int main(int argc, char** argv) {
     session.boot();
 
     QQmlApplicationEngine engine;
+    // A binding or handler that never returns is cut short after a stop signal,
+    // so that the loop comes back and the outputs are written.
+    const host::StuckWatch stuckWatch([&engine] { engine.setInterrupted(true); },
+                                      [&engine] { engine.setInterrupted(false); });
     engine.rootContext()->setContextProperty(QStringLiteral("vehicle"), session.model());
 
     // The controller must be in the context before any screen binds to it.
@@ -234,6 +241,11 @@ int main(int argc, char** argv) {
     if (virtualTime != nullptr)
         virtualTime->start();
     session.play();
+    // A signal taken while starting (a screenshot at time 0 waits for a frame in
+    // a loop of its own) quit before the application's loop ran; exec() would
+    // forget it.
+    if (host::stopSignal() != 0)
+        QMetaObject::invokeMethod(&app, &QCoreApplication::quit, Qt::QueuedConnection);
     app.exec();
     control.endPending();
     int code = session.finish();

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "app/unix_signals.h"
 #include "outputs/output.h"
 #include "screens/find_item.h"
 #include "session/reports.h"
@@ -132,7 +133,8 @@ QImage WindowStage::grab() {
     // Let the window render what changed last, then take the frame.
     // The screens show no running countdown in a captured frame (`capturing`).
     QQmlProperty::write(m_window, QStringLiteral("capturing"), true);
-    if (m_frameWait) {
+    // After a stop signal the frame as it stands is taken: the host is ending.
+    if (m_frameWait && stopSignal() == 0) {
         QEventLoop wait;
         QTimer::singleShot(250, &wait, &QEventLoop::quit);
         QObject::connect(m_window, &QQuickWindow::frameSwapped, &wait, &QEventLoop::quit);
