@@ -241,12 +241,7 @@ int main(int argc, char** argv) {
     if (virtualTime != nullptr)
         virtualTime->start();
     session.play();
-    // A signal taken while starting (a screenshot at time 0 waits for a frame in
-    // a loop of its own) quit before the application's loop ran; exec() would
-    // forget it.
-    if (host::stopSignal() != 0)
-        QMetaObject::invokeMethod(&app, &QCoreApplication::quit, Qt::QueuedConnection);
-    app.exec();
+    host::execUntilStopped(app);
     control.endPending();
     int code = session.finish();
     if (virtualTime != nullptr)

@@ -150,6 +150,12 @@ bool waitForStop(int ms) {
     return g_stopSignal != 0;
 }
 
+int execUntilStopped(QCoreApplication& app) {
+    if (g_stopSignal != 0)
+        QMetaObject::invokeMethod(&app, &QCoreApplication::quit, Qt::QueuedConnection);
+    return app.exec();
+}
+
 StuckWatch::StuckWatch(std::function<void()> interrupt, std::function<void()> resume) {
     Stuck& s = stuck();
     const std::lock_guard<std::mutex> hold(s.lock);

@@ -12,6 +12,7 @@
 // being played and where the recording so far lies, and is then raised again
 // so that the core dump and the exit status are what they would have been.
 
+#include <QCoreApplication>
 #include <QObject>
 #include <QSocketNotifier>
 #include <QString>
@@ -37,6 +38,11 @@ int stopSignal();
 // Waits up to ms for such a signal; true once one has arrived. For waits
 // outside the event loop (a pipe with no one at its other end yet).
 bool waitForStop(int ms);
+
+// QCoreApplication::exec(), which forgets a quit() that came before it: a
+// stop signal taken while the host starts, in a loop of its own (a screenshot
+// at time 0 waits for its frame in one). After a stop signal it ends at once.
+int execUntilStopped(QCoreApplication& app);
 
 // While one lives, interrupt runs on a thread of its own when the event loop
 // has not taken a stop signal within kStuckMilliseconds (a script that never

@@ -15,7 +15,6 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "app/unix_signals.h"
 #include "outputs/output.h"
 #include "screens/find_item.h"
 #include "session/reports.h"
@@ -133,8 +132,7 @@ QImage WindowStage::grab() {
     // Let the window render what changed last, then take the frame.
     // The screens show no running countdown in a captured frame (`capturing`).
     QQmlProperty::write(m_window, QStringLiteral("capturing"), true);
-    // After a stop signal the frame as it stands is taken: the host is ending.
-    if (m_frameWait && stopSignal() == 0) {
+    if (m_frameWait) {
         QEventLoop wait;
         QTimer::singleShot(250, &wait, &QEventLoop::quit);
         QObject::connect(m_window, &QQuickWindow::frameSwapped, &wait, &QEventLoop::quit);
