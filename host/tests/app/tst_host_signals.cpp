@@ -44,15 +44,20 @@ void tst_HostSignals::stopSignalPath() {
         QCoreApplication::quit();
     });
 
-    ::raise(SIGTERM);
+    // Sent while the host waits outside any loop (for a pipe's other end).
+    std::thread([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        ::kill(::getpid(), SIGTERM);
+    }).detach();
+    QVERIFY(host::waitForStop(20000));
     QCOMPARE(host::stopSignal(), SIGTERM);
-    QVERIFY(host::waitForStop(0));
+    ::alarm(0); // the host's last resort, which the signal armed: a hang here fails below
 
     // The loop does not come back (a script caught in a loop): the watch
     // interrupts it, once, and nothing is resumed yet.
     QElapsedTimer guard;
     guard.start();
-    while (interrupts == 0 && guard.elapsed() < 30000)
+    while (interrupts == 0 && guard.elapsed() < 20000)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     QCOMPARE(interrupts.load(), 1);
     QCOMPARE(resumes, 0);
@@ -60,7 +65,7 @@ void tst_HostSignals::stopSignalPath() {
 
     // Taken in a loop of its own, as a screenshot's wait for its frame is.
     QEventLoop nested;
-    QTimer::singleShot(30000, &nested, &QEventLoop::quit);
+    QTimer::singleShot(20000, &nested, &QEventLoop::quit);
     nested.exec();
     QCOMPARE(arrived, SIGTERM);
     QCOMPARE(resumes, 1);
@@ -68,14 +73,13 @@ void tst_HostSignals::stopSignalPath() {
 
     // The application's loop ends at once; the guard would end a forgetful one.
     bool hung = false;
-    QTimer::singleShot(30000, this, [&hung] {
+    QTimer::singleShot(20000, this, [&hung] {
         hung = true;
         QCoreApplication::quit();
     });
     host::execUntilStopped(*QCoreApplication::instance());
     QVERIFY(!hung);
     QCOMPARE(interrupts.load(), 1);
-    ::alarm(0); // the host's last resort, which the signal armed
 }
 
 QTEST_GUILESS_MAIN(tst_HostSignals)
