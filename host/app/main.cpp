@@ -109,14 +109,15 @@ int main(int argc, char** argv) {
             "--virtual-time runs offscreen; a window would show the clock running ahead of you"));
         return 64;
     }
-    if (options.offscreen) {
+    if (options.offscreen)
         qputenv("QT_QPA_PLATFORM", "offscreen");
-        // Qt wants a runtime folder and warns when it has to make one up.
-        // The private one the control socket falls back to, once checked.
+    // Qt wants a runtime folder and warns when it has to make one up (a window
+    // on a display reached over ssh, a container): the private one the control
+    // socket falls back to, once checked.
+    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
         QString why;
         const QString runtime = host::fallbackRuntimeDir();
-        if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR") &&
-            host::checkRuntimeFolder(runtime + QStringLiteral("/-"), &why))
+        if (host::checkRuntimeFolder(runtime + QStringLiteral("/-"), &why))
             qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
     }
 
