@@ -88,9 +88,12 @@ void Player::runEvent(const ScenarioEvent& e) {
 }
 
 void Player::runDue() {
+    // A stop signal ends the host: nothing more of the scenario is played, also
+    // when it came while the lines of one moment run (screenshots at time 0).
     m_inRunDue = true;
     const QVector<ScenarioLine>& lines = m_scenario.lines; // read only: shared, never copied
-    while (!m_ended && !m_waiting && m_next < lines.size() && lines[m_next].atMs <= elapsed()) {
+    while (!m_ended && !m_waiting && stopSignal() == 0 && m_next < lines.size() &&
+           lines[m_next].atMs <= elapsed()) {
         const ScenarioLine& l = lines[m_next++];
         if (m_booted && runsAtBoot(l))
             continue;
@@ -103,7 +106,7 @@ void Player::runDue() {
             m_session->lineFailed(e, error);
     }
     m_inRunDue = false;
-    if (m_ended || m_waiting)
+    if (m_ended || m_waiting || stopSignal() != 0)
         return;
     const qint64 due = m_next < lines.size() ? lines[m_next].atMs : m_scenario.endMs;
     if (m_next >= lines.size() && elapsed() >= m_scenario.endMs) {
