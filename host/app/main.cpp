@@ -109,14 +109,15 @@ int main(int argc, char** argv) {
             "--virtual-time runs offscreen; a window would show the clock running ahead of you"));
         return 64;
     }
-    if (options.offscreen) {
+    if (options.offscreen)
         qputenv("QT_QPA_PLATFORM", "offscreen");
-        // Qt wants a runtime folder and warns when it has to make one up.
-        // The private one the control socket falls back to, once checked.
+    // Qt wants a runtime folder and warns when it has to make one up (a window
+    // on a display reached over ssh, a container): the private one the control
+    // socket falls back to, once checked.
+    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
         QString why;
         const QString runtime = host::fallbackRuntimeDir();
-        if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR") &&
-            host::checkRuntimeFolder(runtime + QStringLiteral("/-"), &why))
+        if (host::checkRuntimeFolder(runtime + QStringLiteral("/-"), &why))
             qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
     }
 
@@ -134,6 +135,9 @@ int main(int argc, char** argv) {
     }
     host::Scenario scenario;
     if (!options.scenario.isEmpty() && !host::loadScenario(options.scenario, &scenario, &error)) {
+        // Stopped while waiting for a pipe's writer: nothing has been written yet.
+        if (host::stopSignal() != 0)
+            return 128 + host::stopSignal();
         host::errorLine(error);
         return 65;
     }
@@ -176,7 +180,7 @@ int main(int argc, char** argv) {
     session.setVirtualTime(virtualTime.get());
     if (!session.open(&error)) {
         host::errorLine(error);
-        return host::kExitCannotCreate;
+        return host::stopSignal() != 0 ? 128 + host::stopSignal() : host::kExitCannotCreate;
     }
     host::ControlServer control(&session);
     if (!options.control.isEmpty() && !control.listen(options.control, &error)) {
@@ -186,6 +190,10 @@ int main(int argc, char** argv) {
     session.boot();
 
     QQmlApplicationEngine engine;
+    // A binding or handler that never returns is cut short after a stop signal,
+    // so that the loop comes back and the outputs are written.
+    const host::StuckWatch stuckWatch([&engine] { engine.setInterrupted(true); },
+                                      [&engine] { engine.setInterrupted(false); });
     engine.rootContext()->setContextProperty(QStringLiteral("vehicle"), session.model());
 
     // The controller must be in the context before any screen binds to it.
@@ -234,7 +242,7 @@ int main(int argc, char** argv) {
     if (virtualTime != nullptr)
         virtualTime->start();
     session.play();
-    app.exec();
+    host::execUntilStopped(app);
     control.endPending();
     int code = session.finish();
     if (virtualTime != nullptr)

@@ -1,16 +1,23 @@
 #include "app/unix_signals.h"
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <csignal>
 #include <cstring>
 #include <iterator>
+#include <mutex>
+#include <poll.h>
 #include <sys/socket.h>
+#include <thread>
 #include <unistd.h>
 
 namespace host {
 
 namespace {
-int g_pair[2] = {-1, -1};
+int g_pair[2] = {-1, -1};  // the handler to the event loop
+int g_watch[2] = {-1, -1}; // the handler to the stuck watch's thread
+volatile sig_atomic_t g_stopSignal = 0;
 char g_playing[512];   // "FILE:LINE" of the scenario line being played
 char g_recording[512]; // the side file holding the recording so far
 constexpr int kFatal[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
@@ -63,15 +70,25 @@ void onFatal(int number) {
 }
 
 volatile sig_atomic_t g_exitCode = 0; // what the watchdog ends the host with
+volatile sig_atomic_t g_written = 0;  // the outputs are written: only teardown is left
 
 void onAlarm(int) {
+    // Said, so that a host cut short is not taken for one that ended well.
+    static_assert(kWatchdogSeconds == 5, "the lines below name the time");
+    put(g_written != 0 ? "hmi-host: Qt's teardown did not end within 5 s; the outputs are written\n"
+                       : "hmi-host: ended 5 s after the signal without writing the outputs: the "
+                         "host did not come back to its event loop\n");
     _exit(g_exitCode);
 }
 
 void onSignal(int number) {
     const char byte = static_cast<char>(number);
+    if (g_stopSignal == 0)
+        g_stopSignal = number;
     // Nothing else is safe here; a full pair already holds a pending signal.
-    const ssize_t written = ::write(g_pair[1], &byte, 1);
+    ssize_t written = ::write(g_pair[1], &byte, 1);
+    if (g_watch[1] >= 0)
+        written = ::write(g_watch[1], &byte, 1);
     (void)written;
     // Should the event loop not come back (a blocking open, a binding that
     // never returns), the host still ends, as a signal's outputs unwritten.
@@ -80,7 +97,88 @@ void onSignal(int number) {
         ::alarm(kWatchdogSeconds);
     }
 }
+// What the stuck watch calls, and whether the loop has taken the signal.
+struct Stuck {
+    std::mutex lock;
+    std::condition_variable taken;
+    bool loopTook = false;
+    bool interrupted = false;
+    std::function<void()> interrupt;
+    std::function<void()> resume;
+};
+Stuck& stuck() {
+    static Stuck* s = new Stuck; // never destroyed: its thread may outlive main()
+    return *s;
+}
+
+void watchStuck() {
+    pollfd p{g_watch[0], POLLIN, 0};
+    while (::poll(&p, 1, -1) < 0)
+        ;
+    Stuck& s = stuck();
+    std::unique_lock<std::mutex> hold(s.lock);
+    if (s.taken.wait_for(hold, std::chrono::milliseconds(kStuckMilliseconds),
+                         [&s] { return s.loopTook; }))
+        return;
+    if (s.interrupt) {
+        s.interrupted = true;
+        s.interrupt();
+    }
+}
+
+void loopTookSignal() {
+    Stuck& s = stuck();
+    const std::lock_guard<std::mutex> hold(s.lock);
+    s.loopTook = true;
+    s.taken.notify_all();
+    if (s.interrupted && s.resume)
+        s.resume();
+    s.interrupted = false;
+}
 } // namespace
+
+int stopSignal() {
+    return g_stopSignal;
+}
+
+bool waitForStop(int ms) {
+    if (g_stopSignal != 0 || g_pair[0] < 0)
+        return g_stopSignal != 0;
+    // Readable while the loop has not taken the signal; not consumed here.
+    pollfd p{g_pair[0], POLLIN, 0};
+    ::poll(&p, 1, ms);
+    return g_stopSignal != 0;
+}
+
+int execUntilStopped(QCoreApplication& app) {
+    if (g_stopSignal != 0)
+        QMetaObject::invokeMethod(&app, &QCoreApplication::quit, Qt::QueuedConnection);
+    return app.exec();
+}
+
+StuckWatch::StuckWatch(std::function<void()> interrupt, std::function<void()> resume) {
+    Stuck& s = stuck();
+    const std::lock_guard<std::mutex> hold(s.lock);
+    s.interrupt = std::move(interrupt);
+    s.resume = std::move(resume);
+    if (g_watch[0] >= 0 || g_pair[0] < 0 ||
+        ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_watch) != 0)
+        return;
+    std::thread(watchStuck).detach();
+    // A signal that came before the watch: the loop has a second from now.
+    if (g_stopSignal != 0) {
+        const char byte = static_cast<char>(g_stopSignal);
+        const ssize_t written = ::write(g_watch[1], &byte, 1);
+        (void)written;
+    }
+}
+
+StuckWatch::~StuckWatch() {
+    Stuck& s = stuck();
+    const std::lock_guard<std::mutex> hold(s.lock);
+    s.interrupt = nullptr;
+    s.resume = nullptr;
+}
 
 void installSignalHandlers() {
     if (g_pair[0] >= 0 || ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_pair) != 0)
@@ -106,6 +204,7 @@ void installSignalHandlers() {
 
 void armExitWatchdog(int code) {
     g_exitCode = code;
+    g_written = 1;
     ::alarm(kWatchdogSeconds);
 }
 
@@ -125,8 +224,7 @@ SignalWatcher::SignalWatcher() {
         char byte = 0;
         if (::read(g_pair[0], &byte, 1) != 1)
             return;
-        if (m_caught == 0)
-            m_caught = static_cast<unsigned char>(byte);
+        loopTookSignal();
         emit arrived(static_cast<unsigned char>(byte));
     });
 }

@@ -12,10 +12,12 @@
 // being played and where the recording so far lies, and is then raised again
 // so that the core dump and the exit status are what they would have been.
 
+#include <QCoreApplication>
 #include <QObject>
 #include <QSocketNotifier>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 namespace host {
@@ -30,6 +32,32 @@ void installSignalHandlers();
 constexpr unsigned kWatchdogSeconds = 5;
 void armExitWatchdog(int code);
 
+// The first SIGINT, SIGTERM or SIGHUP that arrived, or 0; set by the handler
+// itself, so true also before any event loop has run.
+int stopSignal();
+// Waits up to ms for such a signal; true once one has arrived. For waits
+// outside the event loop (a pipe with no one at its other end yet).
+bool waitForStop(int ms);
+
+// QCoreApplication::exec(), which forgets a quit() that came before it: a
+// stop signal taken while the host starts, in a loop of its own (a screenshot
+// at time 0 waits for its frame in one). After a stop signal it ends at once.
+int execUntilStopped(QCoreApplication& app);
+
+// While one lives, interrupt runs on a thread of its own when the event loop
+// has not taken a stop signal within kStuckMilliseconds (a script that never
+// returns, say), so that the loop comes back and the outputs are written; the
+// loop taking the signal then runs resume on its own thread. Neither runs
+// once it is destroyed.
+constexpr int kStuckMilliseconds = 1000;
+class StuckWatch {
+public:
+    StuckWatch(std::function<void()> interrupt, std::function<void()> resume);
+    ~StuckWatch();
+    StuckWatch(const StuckWatch&) = delete;
+    StuckWatch& operator=(const StuckWatch&) = delete;
+};
+
 // What the fatal-signal line names; copied into fixed buffers so that the
 // handler reads no Qt object.
 void notePlaying(const QString& file, int line);
@@ -40,14 +68,13 @@ class SignalWatcher : public QObject {
 public:
     SignalWatcher();
     // The signal that arrived first, or 0.
-    int caught() const { return m_caught; }
+    int caught() const { return stopSignal(); }
 
 signals:
     void arrived(int signal);
 
 private:
     std::unique_ptr<QSocketNotifier> m_notifier;
-    int m_caught = 0;
 };
 
 } // namespace host

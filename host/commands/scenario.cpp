@@ -1,5 +1,6 @@
 #include "commands/scenario.h"
 
+#include "app/unix_signals.h"
 #include "commands/words.h"
 
 #include <QFile>
@@ -146,17 +147,26 @@ bool readScenario(const QByteArray& data, const QString& file, Scenario* out, QS
 }
 
 namespace {
+constexpr int kPipePollMs = 100;
+
 // Waits until the pipe has something to read or its writer went; says once
 // when that takes a while, so that a pipe nobody writes to is not a silent hang.
-bool waitReadable(int fd, const QString& path, bool* told) {
+// A stop signal ends the wait.
+bool waitReadable(int fd, const QString& path, bool* told, QString* why) {
     pollfd p{fd, POLLIN, 0};
-    for (;;) {
-        const int n = ::poll(&p, 1, *told ? -1 : 1000);
+    for (int waited = 0;; waited += kPipePollMs) {
+        const int n = ::poll(&p, 1, kPipePollMs);
         if (n > 0)
             return true;
-        if (n < 0 && errno != EINTR)
+        if (n < 0 && errno != EINTR) {
+            *why = QString::fromLocal8Bit(std::strerror(errno));
             return false;
-        if (n == 0 && !*told) {
+        }
+        if (stopSignal() != 0) {
+            *why = QStringLiteral("the host was stopped before the pipe's writer came");
+            return false;
+        }
+        if (waited >= 1000 && !*told) {
             *told = true;
             std::fprintf(stderr, "hmi-host: waiting for the scenario from the pipe %s\n",
                          path.toUtf8().constData());
@@ -185,8 +195,8 @@ bool readFile(const QString& path, QByteArray* data, QString* error) {
     QString why;
     char buffer[65536];
     // Reading a pipe that has had no writer yet would give end of file at once.
-    if (!regular && !waitReadable(fd, path, &told))
-        why = QString::fromLocal8Bit(std::strerror(errno));
+    if (!regular)
+        waitReadable(fd, path, &told, &why);
     while (why.isEmpty()) {
         const ssize_t n = ::read(fd, buffer, sizeof buffer);
         if (n > 0) {
@@ -196,8 +206,7 @@ bool readFile(const QString& path, QByteArray* data, QString* error) {
         } else if (n == 0) {
             break;
         } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
-            if (!waitReadable(fd, path, &told))
-                why = QString::fromLocal8Bit(std::strerror(errno));
+            waitReadable(fd, path, &told, &why);
         } else if (errno != EINTR) {
             why = QString::fromLocal8Bit(std::strerror(errno));
         }

@@ -6,10 +6,13 @@
 #include <QSaveFile>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "app/unix_signals.h"
 
 namespace host {
 
@@ -35,6 +38,44 @@ bool isStream(const QString& path) {
     return info.exists() && !info.isFile() && !info.isDir();
 }
 
+// A pipe's open() would wait for a reader where no signal can end the wait;
+// it is tried without blocking instead until a reader comes, saying once when
+// that takes a while. A stop signal ends the wait, the output unwritten.
+bool openStream(const QString& path, QFile* file, QString* why) {
+    const QByteArray name = QFile::encodeName(path);
+    bool told = false;
+    for (int waited = 0;; waited += kStreamRetryMs) {
+        const int fd = ::open(name.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd >= 0) {
+            // Written as a file is: a slow reader holds the host up, no write is cut.
+            const int flags = ::fcntl(fd, F_GETFL);
+            if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0 ||
+                !file->open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
+                *why = QString::fromLocal8Bit(std::strerror(errno));
+                ::close(fd);
+                return false;
+            }
+            return true;
+        }
+        if (errno == EINTR)
+            continue;
+        if (errno != ENXIO) {
+            *why = QString::fromLocal8Bit(std::strerror(errno));
+            return false;
+        }
+        if (waited >= kStreamNoticeMs && !told) {
+            told = true;
+            std::fprintf(stderr, "hmi-host: waiting for a reader of the pipe %s\n",
+                         name.constData());
+            std::fflush(stderr);
+        }
+        if (waitForStop(kStreamRetryMs)) {
+            *why = QStringLiteral("no one read the pipe before the host was stopped");
+            return false;
+        }
+    }
+}
+
 // Says plainly what Qt's own messages leave unclear ("Existing file . is not
 // writable" for a folder).
 bool refusedTarget(const QString& path, QString* why) {
@@ -55,10 +96,14 @@ std::unique_ptr<QFileDevice> openOutput(const QString& path, QString* why) {
     std::unique_ptr<QFileDevice> f;
     if (refusedTarget(path, why))
         return f;
-    if (isStream(path))
-        f.reset(new QFile(path));
-    else
-        f.reset(new QSaveFile(path));
+    if (isStream(path)) {
+        auto* file = new QFile;
+        f.reset(file);
+        if (!openStream(path, file, why))
+            f.reset();
+        return f;
+    }
+    f.reset(new QSaveFile(path));
     if (!f->open(QIODevice::WriteOnly)) {
         *why = f->errorString();
         f.reset(); // a QSaveFile discards its temporary file as it goes
@@ -113,10 +158,10 @@ bool openJournal(const QString& path, Journal* journal, QString* why) {
     if (refusedTarget(path, why))
         return false;
     if (isStream(path)) {
-        journal->file.reset(new QFile(path));
-        if (journal->file->open(QIODevice::WriteOnly))
+        auto* file = new QFile;
+        journal->file.reset(file);
+        if (openStream(path, file, why))
             return true;
-        *why = journal->file->errorString();
         journal->file.reset();
         return false;
     }

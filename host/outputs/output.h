@@ -28,7 +28,10 @@ bool mayFollowLink(const LinkPlace& place);
 
 // Opens path for writing; on failure returns null and *why holds the reason. An
 // existing pipe or device (say /dev/stdout) is written directly: renaming a file
-// over it would replace it.
+// over it would replace it. A pipe is waited on until it has a reader, or until
+// a stop signal (SIGINT, SIGTERM, SIGHUP) comes.
+constexpr int kStreamRetryMs = 50;
+constexpr int kStreamNoticeMs = 1000;
 std::unique_ptr<QFileDevice> openOutput(const QString& path, QString* why);
 // Writes and flushes all of bytes.
 bool writeAll(QFileDevice& f, const QByteArray& bytes, QString* why);

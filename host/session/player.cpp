@@ -80,12 +80,14 @@ void Player::runEvent(const ScenarioEvent& e) {
 }
 
 void Player::runDue() {
+    // A stop signal ends the host: nothing more of the scenario is played, also
+    // when it came while the lines of one moment run (screenshots at time 0).
     m_inRunDue = true;
-    while (!m_ended && !m_waiting && m_next < m_scenario.events.size() &&
+    while (!m_ended && !m_waiting && stopSignal() == 0 && m_next < m_scenario.events.size() &&
            m_scenario.events[m_next].atMs <= elapsed())
         runEvent(m_scenario.events[m_next++]);
     m_inRunDue = false;
-    if (m_ended || m_waiting)
+    if (m_ended || m_waiting || stopSignal() != 0)
         return;
     const qint64 due =
         m_next < m_scenario.events.size() ? m_scenario.events[m_next].atMs : m_scenario.endMs;

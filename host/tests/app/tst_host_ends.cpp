@@ -3,6 +3,7 @@
 // file-size limit end it with its outputs and its exit code.
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -158,31 +159,129 @@ void tst_HostEnds::endsWithOutputs() {
     QCOMPARE(QFile::exists(dump), dumped);
 }
 
-void tst_HostEnds::firstSignalEnds_data() {
-    QTest::addColumn<int>("signal");
-    QTest::newRow("SIGTERM") << int(SIGTERM);
-    QTest::newRow("SIGINT") << int(SIGINT);
+// Waits until the host has written text on one of its channels; false when it
+// ended first or took a minute.
+bool waitForText(QProcess& p, QProcess::ProcessChannel channel, const QByteArray& text,
+                 QByteArray* seen) {
+    QElapsedTimer clock;
+    clock.start();
+    p.setReadChannel(channel);
+    while (!seen->contains(text) && clock.elapsed() < 60000 && p.state() != QProcess::NotRunning) {
+        p.waitForReadyRead(200);
+        seen->append(p.readAll());
+    }
+    return seen->contains(text);
 }
 
+// The built-in screens, but the system screen's binding never returns once it
+// shows: a script caught in a loop.
+QString stuckScreens(const QString& dir) {
+    QProcess p;
+    p.start(QStringLiteral(HMI_HOST), {"--export-qml", dir});
+    if (!p.waitForFinished(60000) || p.exitCode() != 0)
+        return QString();
+    QFile f(dir + "/SystemScreen.qml");
+    if (!f.open(QIODevice::ReadOnly))
+        return QString();
+    QByteArray qml = f.readAll();
+    f.close();
+    const int item = qml.indexOf("\nItem {\n");
+    if (item < 0)
+        return QString();
+    qml.insert(item + 8, "    property int spin: { if (!visible) return 0; "
+                         "console.warn(\"spinning\"); for (;;) {} }\n");
+    return writeFile(f.fileName(), qml).isEmpty() ? QString() : dir;
+}
+
+void tst_HostEnds::firstSignalEnds_data() {
+    QTest::addColumn<QString>("where"); // what the host waits on when the signal comes
+    QTest::addColumn<int>("signal");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("line"); // the one line of the host's, if any
+    QTest::newRow("pipe output")
+        << "pipe output" << int(SIGTERM) << 128 + SIGTERM
+        << "hmi-host: cannot write the state dump DUMP: no one read the pipe before the host "
+           "was stopped";
+    QTest::newRow("pipe output, SIGINT")
+        << "pipe output" << int(SIGINT) << 128 + SIGINT
+        << "hmi-host: cannot write the state dump DUMP: no one read the pipe before the host "
+           "was stopped";
+    QTest::newRow("scenario pipe") << "scenario pipe" << int(SIGTERM) << 128 + SIGTERM << "";
+    QTest::newRow("screenshots at time 0") << "screenshots at time 0" << int(SIGTERM) << 0 << "";
+    QTest::newRow("script that never returns")
+        << "script that never returns" << int(SIGHUP) << 0 << "";
+}
+
+// One signal is enough: the host ends on its own, with what it can write
+// written, and not by its last resort (ending after 5 s, outputs unwritten).
 void tst_HostEnds::firstSignalEnds() {
+    QFETCH(QString, where);
     QFETCH(int, signal);
+    QFETCH(int, exitCode);
+    QFETCH(QString, line);
     QTemporaryDir dir;
-    const QString scenario = writeFile(dir.filePath("long.scn"), kLong);
-    // The state dump goes to a pipe no one reads: opening it never returns.
-    const QString fifo = dir.filePath("state.fifo");
+    const QString fifo = dir.filePath("pipe");
     QVERIFY(::mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
     const QString recording = dir.filePath("rec.scn");
+    QString dump = dir.filePath("state.json");
+    const QString shots = dir.filePath("shots");
+    QString scenario = writeFile(dir.filePath("long.scn"), kLong);
+    QStringList args = {"--offscreen", "--record", recording};
+    QProcess::ProcessChannel channel = QProcess::StandardOutput;
+    QByteArray ready = "{\"controller\"";
+    if (where == "pipe output") {
+        dump = fifo; // nobody reads it: opening it would never return
+    } else if (where == "scenario pipe") {
+        scenario = fifo; // nobody writes it
+        channel = QProcess::StandardError;
+        ready = "waiting for the scenario from the pipe";
+    } else if (where == "screenshots at time 0") {
+        // Each waits for a frame before the event loop runs; with a control
+        // socket the host would stay up after the scenario.
+        QByteArray lines;
+        for (int i = 0; i < 40; ++i)
+            lines += "0 screenshot s" + QByteArray::number(i) + '\n';
+        scenario = writeFile(dir.filePath("shots.scn"), lines + "60 end\n");
+        args << "--screenshot-dir" << shots << "--control" << dir.filePath("ctl");
+        ready = "screenshot ";
+    } else if (where == "script that never returns") {
+        const QString screens = stuckScreens(dir.filePath("screens"));
+        QVERIFY(!screens.isEmpty());
+        scenario =
+            writeFile(dir.filePath("stuck.scn"), "0 sensor rl 40\n0.2 show system\n60 end\n");
+        args << "--qml" << screens;
+        channel = QProcess::StandardError;
+        ready = "spinning";
+    }
+    args << "--scenario" << scenario << "--dump-state" << dump;
     Child p;
-    p.start(QStringLiteral(HMI_HOST),
-            {"--offscreen", "--scenario", scenario, "--record", recording, "--dump-state", fifo});
-    QVERIFY(hostrun::waitForDump(p));
+    p.start(QStringLiteral(HMI_HOST), args);
+    QByteArray seen;
+    QVERIFY2(waitForText(p, channel, ready, &seen), seen.constData());
     ::kill(static_cast<pid_t>(p.processId()), signal);
-    // One signal is enough: the host ends on its own, as the signal says.
     QVERIFY(p.waitForFinished(60000));
-    QCOMPARE(p.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(p.exitCode(), 128 + signal);
-    // The recording was written before the dump was tried.
-    QVERIFY(fileLines(recording).contains("0.000 sensor rl 40"));
+    const QByteArray rest = p.readAllStandardError();
+    const QStringList err =
+        QString::fromUtf8(channel == QProcess::StandardError ? seen + rest : rest)
+            .split('\n')
+            .filter(QRegularExpression("^hmi-host: (?!waiting)"));
+    QVERIFY2(p.exitStatus() == QProcess::NormalExit && p.exitCode() == exitCode,
+             qPrintable(QString::number(p.exitCode()) + '\n' + err.join('\n')));
+    QCOMPARE(err, line.isEmpty() ? QStringList() : QStringList{line.replace("DUMP", dump)});
+    if (where == "scenario pipe") {
+        // Stopped before anything began: nothing to write.
+        QVERIFY(!QFile::exists(recording) && !QFile::exists(dump));
+        return;
+    }
+    // The recording is in place, whole; the dump too where it had a file.
+    QVERIFY(!QFile::exists(recording + ".partial"));
+    QVERIFY2(fileLines(recording).last().endsWith(" end"),
+             qPrintable(fileLines(recording).join('\n')));
+    if (dump != fifo)
+        QVERIFY(!hostrun::readText(dump).isEmpty());
+    // The screenshots still due were not waited for.
+    if (where == "screenshots at time 0")
+        QVERIFY(QDir(shots).entryList(QDir::Files).size() < 40);
 }
 
 QTEST_GUILESS_MAIN(tst_HostEnds)
