@@ -26,13 +26,11 @@ if(TARGET hmi-host)
     install(EXPORT acCtrlDemoTargets NAMESPACE acCtrl:: DESTINATION ${AC_INSTALL_CMAKEDIR}
             COMPONENT demo)
 endif()
-# Scenario tests on hmi-host and Quick Tests on hmi-quicktest, for teams that
-# write their own scenarios and screens.
-foreach(f AcCtrlScenarioTest AcCtrlQuickTest)
-    if(EXISTS ${PROJECT_SOURCE_DIR}/cmake/${f}.cmake)
-        install(FILES ${PROJECT_SOURCE_DIR}/cmake/${f}.cmake
-                DESTINATION ${AC_INSTALL_CMAKEDIR} COMPONENT dev)
-    endif()
+# Scenario tests on hmi-host with their coverage report, and Quick Tests on
+# hmi-quicktest, for teams that write their own scenarios and screens.
+foreach(f AcCtrlScenarioTest AcCtrlCoverageReport AcCtrlQuickTest)
+    install(FILES ${PROJECT_SOURCE_DIR}/cmake/${f}.cmake DESTINATION ${AC_INSTALL_CMAKEDIR}
+            COMPONENT dev)
 endforeach()
 
 # --- pkg-config ----------------------------------------------------------------

@@ -26,9 +26,16 @@
 # With ACCTRL_COVERAGE_DIR set, every scenario test also writes its interface
 # coverage there (hmi-host --coverage), and the test acctrl_coverage_report,
 # run after all of them, merges it with hmi-cov into coverage.html and
-# coverage.json in that folder.
+# coverage.json in that folder. hmi-cov is the target hmi-cov when the project
+# builds it, otherwise acCtrl::hmi-cov of the installed package; the report
+# runs in CTest's environment (set_tests_properties(acctrl_coverage_report ...)
+# adds to it, as a tree staged outside the loader's folders needs).
 
-set(_acctrl_coverage_script ${CMAKE_CURRENT_LIST_DIR}/AcCtrlCoverageReport.cmake)
+# The report script lies beside this file, in the source tree as in an
+# installed package; kept globally, like the verdict script below, for calls
+# from any folder of the project.
+set_property(GLOBAL PROPERTY ACCTRL_COVERAGE_REPORT_SCRIPT
+             "${CMAKE_CURRENT_LIST_DIR}/AcCtrlCoverageReport.cmake")
 
 # The report and the folder's clean start, once per coverage folder.
 function(_acctrl_coverage_tests)
@@ -42,14 +49,16 @@ function(_acctrl_coverage_tests)
     elseif(TARGET acCtrl::hmi-cov)
         set(cov acCtrl::hmi-cov)
     else()
-        message(FATAL_ERROR "ACCTRL_COVERAGE_DIR: no hmi-cov target")
+        message(FATAL_ERROR "ACCTRL_COVERAGE_DIR: no hmi-cov target; build it or install "
+                            "acctrl-demo (component demo)")
     endif()
+    get_property(script GLOBAL PROPERTY ACCTRL_COVERAGE_REPORT_SCRIPT)
     add_test(NAME acctrl_coverage_clean
              COMMAND ${CMAKE_COMMAND} -DCLEAN=1 -DCOVERAGE_DIR=${ACCTRL_COVERAGE_DIR}
-                     -P ${_acctrl_coverage_script})
+                     -P ${script})
     add_test(NAME acctrl_coverage_report
              COMMAND ${CMAKE_COMMAND} -DCOVERAGE_DIR=${ACCTRL_COVERAGE_DIR}
-                     -DHMI_COV=$<TARGET_FILE:${cov}> -P ${_acctrl_coverage_script})
+                     -DHMI_COV=$<TARGET_FILE:${cov}> -P ${script})
     set_tests_properties(acctrl_coverage_clean PROPERTIES FIXTURES_SETUP acctrl_coverage
                                                           LABELS scenario)
     set_tests_properties(acctrl_coverage_report PROPERTIES FIXTURES_CLEANUP acctrl_coverage

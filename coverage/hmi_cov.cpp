@@ -25,11 +25,13 @@ int fail(int code, const QString& message) {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("hmi-cov"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(AC_PROJECT_VERSION));
     QCommandLineParser parser;
     parser.setApplicationDescription(
         QStringLiteral("Merges hmi-host coverage files and reports what of the plug-in's "
                        "interface they touched."));
     parser.addHelpOption();
+    parser.addVersionOption();
     const QCommandLineOption html(QStringLiteral("html"),
                                   QStringLiteral("Also write the report as an HTML page."),
                                   QStringLiteral("FILE"));
@@ -46,6 +48,8 @@ int main(int argc, char** argv) {
         std::fputs(qPrintable(parser.helpText()), stdout);
         return 0;
     }
+    if (parser.isSet(QStringLiteral("version")))
+        parser.showVersion();
     const QStringList files = parser.positionalArguments();
     if (files.isEmpty())
         return fail(64, QStringLiteral("give one coverage file or more"));

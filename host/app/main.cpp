@@ -262,6 +262,8 @@ int main(int argc, char** argv) {
     if (signalWatcher.caught() != 0 && code != 0 && !session.hasFailed())
         code = 128 + signalWatcher.caught();
     // Everything is written: what is left is teardown, which must not hang.
+    // The control socket goes first, as the watchdog may cut the rest short.
+    control.close();
     host::armExitWatchdog(code);
     return code;
 }

@@ -205,17 +205,22 @@ void ControlClient::closed() {
 ControlServer::ControlServer(Session* session) : m_session(session) {}
 
 ControlServer::~ControlServer() {
+    close(); // the clients go next, before the session
+}
+
+void ControlServer::close() {
     m_notifier.reset();
     if (m_fd >= 0)
         ::close(m_fd);
     if (m_spare >= 0)
         ::close(m_spare);
-    // The file goes only while it is still this host's socket; the clients go
-    // next, before the session.
+    m_fd = m_spare = -1;
+    // The file goes only while it is still this host's socket.
     struct stat st {};
     if (!m_path.isEmpty() && ::lstat(QFile::encodeName(m_path).constData(), &st) == 0 &&
         st.st_dev == m_dev && st.st_ino == m_ino)
         ::unlink(QFile::encodeName(m_path).constData());
+    m_path.clear();
 }
 
 namespace {
@@ -348,7 +353,10 @@ void ControlServer::refuseOne(int error) {
     }
     // Not even that: try again in a while rather than at once, over and over.
     m_notifier->setEnabled(false);
-    QTimer::singleShot(100, this, [this] { m_notifier->setEnabled(true); });
+    QTimer::singleShot(100, this, [this] {
+        if (m_notifier != nullptr) // not closed meanwhile
+            m_notifier->setEnabled(true);
+    });
 }
 
 } // namespace host

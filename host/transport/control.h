@@ -84,6 +84,11 @@ public:
     // as not finished.
     void endPending();
 
+    // Stops listening and removes the socket file while it is still this
+    // host's own: once the outputs are written, before a teardown that may be
+    // cut short. The destructor does it too.
+    void close();
+
     // Drops the clients with the most unread output until all of them
     // together stay within ControlClient::kMaxUnreadTotal.
     void boundUnread();

@@ -72,7 +72,8 @@ done
 echo "installed plug-in needs: $(needed "$WORK/runtime$plugin" | tr '\n' ' ')"
 
 for h in ACCtrl.h ACLib.h ACTypes.h; do has dev "/usr/include/acCtrl/$h"; done
-for f in acCtrlConfig.cmake acCtrlConfigVersion.cmake acCtrlTargets.cmake; do
+for f in acCtrlConfig.cmake acCtrlConfigVersion.cmake acCtrlTargets.cmake AcCtrlScenarioTest.cmake \
+         AcCtrlCoverageReport.cmake AcCtrlQuickTest.cmake; do
     has dev "/usr/$LIBDIR/cmake/acCtrl/$f"
 done
 has dev "/usr/$LIBDIR/pkgconfig/acCtrl.pc"
@@ -91,6 +92,7 @@ has simulator "/usr/$LIBDIR/cmake/acCtrl/acCtrlSimulatorTargets.cmake"
 if [ -s "$WORK/demo.files" ]; then
     has demo /usr/bin/hmi-host
     has demo /usr/bin/hmi-quicktest
+    has demo /usr/bin/hmi-cov
     has demo /usr/share/acctrl/qml/AcCtrl/Testing/qmldir
     has demo /usr/share/acctrl/qml/AcCtrl/Testing/ScreenTestCase.qml
     for program in $(grep '^/usr/bin/' "$WORK/demo.files"); do
