@@ -259,8 +259,8 @@ int main(int argc, char** argv) {
     }
     // After SIGINT or SIGTERM: 0 once everything is written, 128 + the signal
     // when the recording, report or dump could not be.
-    if (signalWatcher.caught() != 0 && code != 0 && !session.hasFailed())
-        code = 128 + signalWatcher.caught();
+    if (host::stopSignal() != 0 && code != 0 && !session.hasFailed())
+        code = 128 + host::stopSignal();
     // Everything is written: what is left is teardown, which must not hang.
     // The control socket goes first, as the watchdog may cut the rest short.
     control.close();

@@ -67,8 +67,6 @@ class SignalWatcher : public QObject {
     Q_OBJECT
 public:
     SignalWatcher();
-    // The signal that arrived first, or 0.
-    int caught() const { return stopSignal(); }
 
 signals:
     void arrived(int signal);

@@ -41,27 +41,30 @@ bool isStream(const QString& path) {
 // A pipe's open() would wait for a reader where no signal can end the wait;
 // it is tried without blocking instead until a reader comes, saying once when
 // that takes a while. A stop signal ends the wait, the output unwritten.
-bool openStream(const QString& path, QFile* file, QString* why) {
+std::unique_ptr<QFile> openStream(const QString& path, QString* why) {
     const QByteArray name = QFile::encodeName(path);
     bool told = false;
     for (int waited = 0;; waited += kStreamRetryMs) {
         const int fd = ::open(name.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
         if (fd >= 0) {
             // Written as a file is: a slow reader holds the host up, no write is cut.
+            auto file = std::make_unique<QFile>();
             const int flags = ::fcntl(fd, F_GETFL);
-            if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0 ||
-                !file->open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
+            if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
                 *why = QString::fromLocal8Bit(std::strerror(errno));
-                ::close(fd);
-                return false;
+            } else if (!file->open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
+                *why = file->errorString();
+            } else {
+                return file;
             }
-            return true;
+            ::close(fd);
+            return nullptr;
         }
         if (errno == EINTR)
             continue;
         if (errno != ENXIO) {
             *why = QString::fromLocal8Bit(std::strerror(errno));
-            return false;
+            return nullptr;
         }
         if (waited >= kStreamNoticeMs && !told) {
             told = true;
@@ -71,7 +74,7 @@ bool openStream(const QString& path, QFile* file, QString* why) {
         }
         if (waitForStop(kStreamRetryMs)) {
             *why = QStringLiteral("no one read the pipe before the host was stopped");
-            return false;
+            return nullptr;
         }
     }
 }
@@ -96,13 +99,8 @@ std::unique_ptr<QFileDevice> openOutput(const QString& path, QString* why) {
     std::unique_ptr<QFileDevice> f;
     if (refusedTarget(path, why))
         return f;
-    if (isStream(path)) {
-        auto* file = new QFile;
-        f.reset(file);
-        if (!openStream(path, file, why))
-            f.reset();
-        return f;
-    }
+    if (isStream(path))
+        return openStream(path, why);
     f.reset(new QSaveFile(path));
     if (!f->open(QIODevice::WriteOnly)) {
         *why = f->errorString();
@@ -158,12 +156,8 @@ bool openJournal(const QString& path, Journal* journal, QString* why) {
     if (refusedTarget(path, why))
         return false;
     if (isStream(path)) {
-        auto* file = new QFile;
-        journal->file.reset(file);
-        if (openStream(path, file, why))
-            return true;
-        journal->file.reset();
-        return false;
+        journal->file = openStream(path, why);
+        return journal->file != nullptr;
     }
     int fd = -1;
     for (int n = 0; n < 100 && fd < 0; ++n) {

@@ -78,18 +78,32 @@ inline Run runHost(const QStringList& args, const QString& dumpPath = QString(),
     return r;
 }
 
+// Waits until the host's channel holds text, keeping what it read in *seen;
+// false when the host ended or the time was up first.
+inline bool waitForText(QProcess& p, QProcess::ProcessChannel channel, const QByteArray& text,
+                        QByteArray* seen, int ms = 30000) {
+    QElapsedTimer clock;
+    clock.start();
+    p.setReadChannel(channel);
+    while (!seen->contains(text) && clock.elapsed() < ms && p.state() != QProcess::NotRunning) {
+        p.waitForReadyRead(200);
+        seen->append(p.readAll());
+    }
+    return seen->contains(text);
+}
+
 // Waits until a scenario's `dump` line shows on stdout that the session is
 // under way; false when the host ended or took 30 s.
 inline bool waitForDump(QProcess& p) {
     QByteArray out;
-    QElapsedTimer clock;
-    clock.start();
-    while (!out.contains("{\"controller\"") && clock.elapsed() < 30000 &&
-           p.state() != QProcess::NotRunning) {
-        p.waitForReadyRead(200);
-        out += p.readAllStandardOutput();
-    }
-    return out.contains("{\"controller\"");
+    return waitForText(p, QProcess::StandardOutput, "{\"controller\"", &out);
+}
+
+// A new file at path with text; the path, or "" when it was not written whole.
+inline QString writeFile(const QString& path, const QByteArray& text) {
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(text) == text.size() && f.flush() ? path
+                                                                                     : QString();
 }
 
 // "" when the file is a PNG of the window with something drawn on it.

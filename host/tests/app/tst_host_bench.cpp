@@ -54,11 +54,7 @@ QJsonObject readJson(const QString& path) {
 }
 
 QString writeFile(const QTemporaryDir& dir, const QString& name, const QByteArray& text) {
-    const QString path = dir.filePath(name);
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(text) != text.size())
-        return QString();
-    return path;
+    return hostrun::writeFile(dir.filePath(name), text);
 }
 
 // The lines of stderr that are the host's own (the plug-in's start-up error

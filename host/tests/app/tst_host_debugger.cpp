@@ -171,24 +171,6 @@ private:
     int m_version = QDataStream::Qt_4_7;
 };
 
-QString writeFile(const QString& path, const QByteArray& text) {
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(text) == text.size() ? path : QString();
-}
-
-// Waits until the host's stdout holds text; false when it ended or after 30 s.
-bool waitForOut(QProcess& host, const QString& text) {
-    QByteArray out;
-    QElapsedTimer clock;
-    clock.start();
-    while (!out.contains(text.toUtf8()) && clock.elapsed() < 30000 &&
-           host.state() != QProcess::NotRunning) {
-        host.waitForReadyRead(100);
-        out += host.readAllStandardOutput();
-    }
-    return out.contains(text.toUtf8());
-}
-
 } // namespace
 
 class tst_HostDebugger : public QObject {
@@ -230,7 +212,7 @@ void tst_HostDebugger::quitAfterProfilerVanished() {
     if (outputs)
         args << "--record" << recording << "--dump-state" << dump;
     if (!scenario.isEmpty())
-        args << "--scenario" << writeFile(dir.filePath("s.scn"), scenario.toUtf8());
+        args << "--scenario" << hostrun::writeFile(dir.filePath("s.scn"), scenario.toUtf8());
 
     QProcess host;
     host.start(QStringLiteral(HMI_HOST), args);
@@ -251,8 +233,11 @@ void tst_HostDebugger::quitAfterProfilerVanished() {
     ctl.start(QStringLiteral(HMI_CTL), {socket, "sensor rl 40"});
     QVERIFY(ctl.waitForFinished(60000));
     QCOMPARE(ctl.exitCode(), 0);
+    QByteArray out;
     if (!scenario.isEmpty())
-        QVERIFY(waitForOut(host, "scenario " + dir.filePath("s.scn") + " finished"));
+        QVERIFY(hostrun::waitForText(
+            host, QProcess::StandardOutput,
+            "scenario " + QFile::encodeName(dir.filePath("s.scn")) + " finished", &out));
 
     client.vanish();
     ctl.start(QStringLiteral(HMI_CTL), {socket, "quit"});

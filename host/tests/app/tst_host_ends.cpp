@@ -3,7 +3,6 @@
 // file-size limit end it with its outputs and its exit code.
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -45,11 +44,6 @@ protected:
     }
 };
 
-QString writeFile(const QString& path, const QByteArray& text) {
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(text) == text.size() ? path : QString();
-}
-
 QStringList fileLines(const QString& path) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
@@ -83,7 +77,7 @@ void tst_HostEnds::crashKeepsRecording_data() {
 void tst_HostEnds::crashKeepsRecording() {
     QFETCH(int, signal);
     QTemporaryDir dir;
-    const QString scenario = writeFile(dir.filePath("long.scn"), kLong);
+    const QString scenario = hostrun::writeFile(dir.filePath("long.scn"), kLong);
     const QString recording = dir.filePath("rec.scn");
     Child p;
     p.setWorkingDirectory(dir.path());
@@ -132,7 +126,7 @@ void tst_HostEnds::endsWithOutputs() {
     QFETCH(bool, dumped);
     QTemporaryDir dir;
     // Short enough to be recorded under the limit, which the dump is not.
-    const QString scenario = writeFile(dir.filePath("s.scn"), "0 sensor rl 40\n0.2 end\n");
+    const QString scenario = hostrun::writeFile(dir.filePath("s.scn"), "0 sensor rl 40\n0.2 end\n");
     const QString recording = dir.filePath("rec.scn");
     const QString dump = dir.filePath("state.json");
     Child p;
@@ -159,20 +153,6 @@ void tst_HostEnds::endsWithOutputs() {
     QCOMPARE(QFile::exists(dump), dumped);
 }
 
-// Waits until the host has written text on one of its channels; false when it
-// ended first or took a minute.
-bool waitForText(QProcess& p, QProcess::ProcessChannel channel, const QByteArray& text,
-                 QByteArray* seen) {
-    QElapsedTimer clock;
-    clock.start();
-    p.setReadChannel(channel);
-    while (!seen->contains(text) && clock.elapsed() < 60000 && p.state() != QProcess::NotRunning) {
-        p.waitForReadyRead(200);
-        seen->append(p.readAll());
-    }
-    return seen->contains(text);
-}
-
 // The built-in screens, but the system screen's binding never returns once it
 // shows: a script caught in a loop.
 QString stuckScreens(const QString& dir) {
@@ -190,7 +170,7 @@ QString stuckScreens(const QString& dir) {
         return QString();
     qml.insert(item + 8, "    property int spin: { if (!visible) return 0; "
                          "console.warn(\"spinning\"); for (;;) {} }\n");
-    return writeFile(f.fileName(), qml).isEmpty() ? QString() : dir;
+    return hostrun::writeFile(f.fileName(), qml).isEmpty() ? QString() : dir;
 }
 
 void tst_HostEnds::firstSignalEnds_data() {
@@ -225,7 +205,7 @@ void tst_HostEnds::firstSignalEnds() {
     const QString recording = dir.filePath("rec.scn");
     QString dump = dir.filePath("state.json");
     const QString shots = dir.filePath("shots");
-    QString scenario = writeFile(dir.filePath("long.scn"), kLong);
+    QString scenario = hostrun::writeFile(dir.filePath("long.scn"), kLong);
     QStringList args = {"--offscreen", "--record", recording};
     QProcess::ProcessChannel channel = QProcess::StandardOutput;
     QByteArray ready = "{\"controller\"";
@@ -241,14 +221,14 @@ void tst_HostEnds::firstSignalEnds() {
         QByteArray lines;
         for (int i = 0; i < 40; ++i)
             lines += "0 screenshot s" + QByteArray::number(i) + '\n';
-        scenario = writeFile(dir.filePath("shots.scn"), lines + "60 end\n");
+        scenario = hostrun::writeFile(dir.filePath("shots.scn"), lines + "60 end\n");
         args << "--screenshot-dir" << shots << "--control" << dir.filePath("ctl");
         ready = "screenshot ";
     } else if (where == "script that never returns") {
         const QString screens = stuckScreens(dir.filePath("screens"));
         QVERIFY(!screens.isEmpty());
-        scenario =
-            writeFile(dir.filePath("stuck.scn"), "0 sensor rl 40\n0.2 show system\n60 end\n");
+        scenario = hostrun::writeFile(dir.filePath("stuck.scn"),
+                                      "0 sensor rl 40\n0.2 show system\n60 end\n");
         args << "--qml" << screens;
         channel = QProcess::StandardError;
         ready = "spinning";
@@ -257,7 +237,7 @@ void tst_HostEnds::firstSignalEnds() {
     Child p;
     p.start(QStringLiteral(HMI_HOST), args);
     QByteArray seen;
-    QVERIFY2(waitForText(p, channel, ready, &seen), seen.constData());
+    QVERIFY2(hostrun::waitForText(p, channel, ready, &seen, 60000), seen.constData());
     ::kill(static_cast<pid_t>(p.processId()), signal);
     QVERIFY(p.waitForFinished(60000));
     const QByteArray rest = p.readAllStandardError();

@@ -262,15 +262,9 @@ void tst_HostRun::refusedStart() {
     QFETCH(int, exitCode);
     QFETCH(QString, line);
     QTemporaryDir dir;
-    const QString bad = dir.filePath("bad.scn");
-    QFile f(bad);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write("0 reverse on\n1 fly away\n");
-    f.close();
-    const QString good = dir.filePath("good.scn");
-    QFile g(good);
-    QVERIFY(g.open(QIODevice::WriteOnly) && g.write("0.1 end\n") > 0);
-    g.close();
+    const QString bad = hostrun::writeFile(dir.filePath("bad.scn"), "0 reverse on\n1 fly away\n");
+    const QString good = hostrun::writeFile(dir.filePath("good.scn"), "0.1 end\n");
+    QVERIFY(!bad.isEmpty() && !good.isEmpty());
     args.replaceInStrings(QRegularExpression("^BAD$"), bad);
     args.replaceInStrings(QRegularExpression("^GOOD$"), good);
     args.replaceInStrings(QRegularExpression("^TMP"), dir.path());
@@ -284,11 +278,9 @@ void tst_HostRun::refusedStart() {
 void tst_HostRun::parkingLastEvent() {
     // One side on says so; once both are on, the screen must not keep saying it.
     QTemporaryDir dir;
-    const QString file = dir.filePath("sides.scn");
-    QFile f(file);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write("0.4 pdc rear on\n+0.4 pdc front on\n+0.4 end\n");
-    f.close();
+    const QString file = hostrun::writeFile(dir.filePath("sides.scn"),
+                                            "0.4 pdc rear on\n+0.4 pdc front on\n+0.4 end\n");
+    QVERIFY(!file.isEmpty());
     const QString dump = dir.filePath("state.json");
     const Run r = runHost({"--offscreen", "--scenario", file, "--dump-state", dump}, dump);
     QVERIFY2(r.exitCode == 0, qPrintable(r.errLines.join('\n')));
@@ -404,11 +396,8 @@ void tst_HostRun::cutOutput() {
         text += "+0.005 sensor fl " + QByteArray::number(100 + i) + '\n';
     text += "+0.1 screenshot cut\n+0.1 end\n";
     const QString path = dir.filePath(target);
-    for (const auto& [name, bytes] :
-         {std::make_pair(scn, text), std::make_pair(path, QByteArray("old\n"))}) {
-        QFile f(name);
-        QVERIFY(f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size());
-    }
+    QVERIFY(!hostrun::writeFile(scn, text).isEmpty() &&
+            !hostrun::writeFile(path, "old\n").isEmpty());
     const QString value = option == "--screenshot-dir" ? dir.filePath("shots") : path;
     const Run r = runHost({"--offscreen", "--scenario", scn, option, value}, QString(), 1024);
     const QStringList own = r.errLines.filter(QRegularExpression("^hmi-host: "));
@@ -469,9 +458,7 @@ void tst_HostRun::interrupted() {
     QTemporaryDir dir;
     const QString scn = dir.filePath("long.scn");
     const QString recording = dir.filePath("session.scn");
-    QFile s(scn);
-    QVERIFY(s.open(QIODevice::WriteOnly) && s.write("0 sensor fl 40\n+60 end\n") > 0);
-    s.close();
+    QVERIFY(!hostrun::writeFile(scn, "0 sensor fl 40\n+60 end\n").isEmpty());
     QProcess p;
     p.setReadChannel(QProcess::StandardError);
     p.start(QStringLiteral(HMI_HOST), {"--offscreen", "--scenario", scn, "--record", recording});
