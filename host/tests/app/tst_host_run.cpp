@@ -19,6 +19,7 @@
 #include <csignal>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace hostrun;
 
@@ -45,6 +46,7 @@ private slots:
     void cutOutput();
     void fifoScenario();
     void interrupted();
+    void windowRuntimeFolder();
 
 private:
     Run play(const QString& name, QTemporaryDir& dir, const QStringList& extra = {});
@@ -262,8 +264,8 @@ void tst_HostRun::refusedStart() {
     QFETCH(int, exitCode);
     QFETCH(QString, line);
     QTemporaryDir dir;
-    const QString bad = hostrun::writeFile(dir.filePath("bad.scn"), "0 reverse on\n1 fly away\n");
-    const QString good = hostrun::writeFile(dir.filePath("good.scn"), "0.1 end\n");
+    const QString bad = writeFile(dir.filePath("bad.scn"), "0 reverse on\n1 fly away\n");
+    const QString good = writeFile(dir.filePath("good.scn"), "0.1 end\n");
     QVERIFY(!bad.isEmpty() && !good.isEmpty());
     args.replaceInStrings(QRegularExpression("^BAD$"), bad);
     args.replaceInStrings(QRegularExpression("^GOOD$"), good);
@@ -278,8 +280,8 @@ void tst_HostRun::refusedStart() {
 void tst_HostRun::parkingLastEvent() {
     // One side on says so; once both are on, the screen must not keep saying it.
     QTemporaryDir dir;
-    const QString file = hostrun::writeFile(dir.filePath("sides.scn"),
-                                            "0.4 pdc rear on\n+0.4 pdc front on\n+0.4 end\n");
+    const QString file =
+        writeFile(dir.filePath("sides.scn"), "0.4 pdc rear on\n+0.4 pdc front on\n+0.4 end\n");
     QVERIFY(!file.isEmpty());
     const QString dump = dir.filePath("state.json");
     const Run r = runHost({"--offscreen", "--scenario", file, "--dump-state", dump}, dump);
@@ -396,8 +398,7 @@ void tst_HostRun::cutOutput() {
         text += "+0.005 sensor fl " + QByteArray::number(100 + i) + '\n';
     text += "+0.1 screenshot cut\n+0.1 end\n";
     const QString path = dir.filePath(target);
-    QVERIFY(!hostrun::writeFile(scn, text).isEmpty() &&
-            !hostrun::writeFile(path, "old\n").isEmpty());
+    QVERIFY(!writeFile(scn, text).isEmpty() && !writeFile(path, "old\n").isEmpty());
     const QString value = option == "--screenshot-dir" ? dir.filePath("shots") : path;
     const Run r = runHost({"--offscreen", "--scenario", scn, option, value}, QString(), 1024);
     const QStringList own = r.errLines.filter(QRegularExpression("^hmi-host: "));
@@ -458,7 +459,7 @@ void tst_HostRun::interrupted() {
     QTemporaryDir dir;
     const QString scn = dir.filePath("long.scn");
     const QString recording = dir.filePath("session.scn");
-    QVERIFY(!hostrun::writeFile(scn, "0 sensor fl 40\n+60 end\n").isEmpty());
+    QVERIFY(!writeFile(scn, "0 sensor fl 40\n+60 end\n").isEmpty());
     QProcess p;
     p.setReadChannel(QProcess::StandardError);
     p.start(QStringLiteral(HMI_HOST), {"--offscreen", "--scenario", scn, "--record", recording});
@@ -480,6 +481,31 @@ void tst_HostRun::interrupted() {
     QVERIFY2(lines.size() >= 3 && lines.contains("0.000 sensor fl 40") &&
                  lines.last().endsWith(" end"),
              qPrintable(lines.join('\n')));
+}
+
+void tst_HostRun::windowRuntimeFolder() {
+    // A window (here on Qt's minimal platform) without $XDG_RUNTIME_DIR, as
+    // over ssh or in a container: Qt gets the host's private runtime folder
+    // rather than making one up with a warning.
+    QTemporaryDir dir;
+    const QString scn = writeFile(dir.filePath("short.scn"), "0.3 end\n");
+    QVERIFY(!scn.isEmpty());
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove("XDG_RUNTIME_DIR");
+    env.remove("DISPLAY");
+    env.remove("WAYLAND_DISPLAY");
+    env.insert("QT_QPA_PLATFORM", "minimal");
+    env.insert("QT_QUICK_BACKEND", "software");
+    env.insert("TMPDIR", dir.path());
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(HMI_HOST), {"--scenario", scn, "--exit-at-end"});
+    const Run r = finished(p);
+    QVERIFY2(r.exitCode == 0, qPrintable(r.errLines.join('\n')));
+    QVERIFY2(r.errLines.filter("XDG_RUNTIME_DIR").isEmpty(), qPrintable(r.errLines.join('\n')));
+    const QFileInfo folder(dir.filePath(QStringLiteral("hmi-host-runtime-%1").arg(::getuid())));
+    QVERIFY(folder.isDir());
+    QCOMPARE(folder.permissions() & 0x0077, QFile::Permissions());
 }
 
 QTEST_APPLESS_MAIN(tst_HostRun)
