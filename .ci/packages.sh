@@ -9,9 +9,15 @@
 #   - both sets installed together in one root by dpkg;
 #   - the car's build (a sysroot, the platform's own libraries) packaged and
 #     checked the same way;
-#   - the plug-in's ABI against the release baseline, and a member added to the
-#     exported class found as a break;
-#   - two builds of the commit in two folders, byte-identical packages.
+#   - the plug-in's interface against the release baselines (symbols, virtual
+#     table, meta-object);
+#   - two builds of the commit in two layouts under two umasks, locales and
+#     time zones, byte-identical packages; the car's build once more with its
+#     SDK elsewhere, byte-identical too;
+#   - planted in the second build: a member added to the exported class, two
+#     virtual functions swapped, a signal's argument type changed, each found
+#     by its check; then an invokable and an exported function added, passed
+#     by all three.
 # Runs after the native suite, whose build it reuses.
 # Build folders: $AC_BUILD_DIR and $AC_ARMHF_PACKAGES_BUILD_DIR; scratch work
 # in $AC_PACKAGES_WORK (default build/ci-packages).
@@ -39,7 +45,7 @@ dpkg --root="$root" --add-architecture armhf
 # The libraries and their headers of both architectures; the demo host of one.
 # Their own dependencies (Qt, the C library) are not in this root.
 debs=()
-for p in acctrl acctrl-dev acctrl-simulator acctrl-dbg acctrl-simulator-dbg; do
+for p in acctrl acctrl-dev acctrl-simulator acctrl-simulator-dev acctrl-dbg acctrl-simulator-dbg; do
     debs+=("$BUILD/packages/${p}_"*"_amd64.deb" "$ARMHF_BUILD/packages/${p}_"*"_armhf.deb")
 done
 debs+=("$BUILD/packages/acctrl-demo_"*"_amd64.deb")
@@ -47,7 +53,7 @@ dpkg --root="$root" --force-depends --force-script-chrootless -i "${debs[@]}" > 
     { cat "$WORK/install.log"; echo "FAIL: the two architectures do not install together"; exit 1; }
 installed="$(dpkg-query --admindir="$root/var/lib/dpkg" -W -f='${Package}:${Architecture} ${db:Status-Abbrev}\n')"
 echo "$installed"
-for p in acctrl acctrl-dev acctrl-simulator; do
+for p in acctrl acctrl-dev acctrl-simulator acctrl-simulator-dev; do
     for arch in amd64 armhf; do
         grep -q "^$p:$arch ii" <<< "$installed" || { echo "FAIL: $p:$arch is not installed"; exit 1; }
     done
@@ -60,19 +66,58 @@ echo "--- ABI"
 scripts/check-abi.sh "$BUILD" "$WORK/abi"
 
 echo "--- reproducible"
-AC_JOBS="${AC_JOBS:-$(nproc)}" scripts/check-reproducible.sh "$WORK/repro"
+AC_JOBS="${AC_JOBS:-$(nproc)}" scripts/check-reproducible.sh "$WORK/repro" \
+    --car "$ARMHF_BUILD" "$WORK/car"
 
-echo "--- ABI: a member added to the exported class is a break"
+# Planted in the second build's sources, rebuilt (the plug-in and the reader
+# of its meta-object only), and compared with the baselines.
 probe="$WORK/repro/second"
-sed -i 's/^    Q_DISABLE_COPY(CACCtrl)$/&\n    int m_abiProbe = 0;/' "$probe/src/acCtrl/ACCtrl.h"
-grep -q m_abiProbe "$probe/src/acCtrl/ACCtrl.h" || { echo "FAIL: cannot add the probe member"; exit 1; }
-cmake --build "$probe/build" --target acCtrl > "$WORK/abi-probe.log" 2>&1 ||
-    { cat "$WORK/abi-probe.log"; exit 1; }
+plant() { # file, sed expression, what must be there afterwards
+    sed -i "$2" "$probe/src/$1"
+    grep -q "$3" "$probe/src/$1" || { echo "FAIL: cannot plant $3 in $1"; exit 1; }
+}
+rebuild() {
+    cmake --build "$probe/build" --target acCtrl acctrl-interface > "$WORK/abi-probe.log" 2>&1 ||
+        { cat "$WORK/abi-probe.log"; exit 1; }
+}
+echo "--- interface: three breaks planted, each refused by its check"
+plant acCtrl/ACCtrl.h 's/^    Q_DISABLE_COPY(CACCtrl)$/&\n    int m_abiProbe = 0;/' m_abiProbe
+plant platform/AppControl.h '/virtual void doAction(int action) = 0;/{h;d}; /virtual void startApp/{G}' \
+    'virtual void startApp'
+grep -A1 'virtual void startApp' "$probe/src/platform/AppControl.h" | grep -q doAction ||
+    { echo "FAIL: doAction does not follow startApp"; exit 1; }
+plant acCtrl/ACCtrl.h 's/void avmViewsChanged(int viewData);/void avmViewsChanged(double viewData);/' \
+    'avmViewsChanged(double'
+rebuild
 if scripts/check-abi.sh "$probe/build" "$WORK/abi-probe" > "$WORK/abi-probe-check.log" 2>&1; then
     cat "$WORK/abi-probe-check.log"
-    echo "FAIL: the ABI check passed a member added to CACCtrl"
+    echo "FAIL: the interface check passed three breaks"
     exit 1
 fi
-grep -E 'compatibility:' "$WORK/abi-probe-check.log"
-echo "a member added to CACCtrl: refused by the ABI check, as it must be"
+refused=0
+grep -q 'FAIL: the ABI of' "$WORK/abi-probe-check.log" && refused=$((refused + 1)) &&
+    echo "a member added to CACCtrl: refused by the ABI check"
+grep -qE '^[-+] +[0-9]+ CACCtrl::startApp' "$WORK/abi-probe-check.log" && refused=$((refused + 1)) &&
+    echo "doAction and startApp swapped: refused by the virtual table check"
+grep -q 'changed: signal void avmViewsChanged(int viewData)' "$WORK/abi-probe-check.log" &&
+    refused=$((refused + 1)) && echo "avmViewsChanged(int) made (double): refused by the meta-object check"
+if [ "$refused" -ne 3 ]; then
+    cat "$WORK/abi-probe-check.log"
+    echo "FAIL: $refused of the three planted breaks refused"
+    exit 1
+fi
+
+echo "--- interface: an invokable and an exported function added, passed"
+git -C "$ROOT" show HEAD:acCtrl/ACCtrl.h > "$probe/src/acCtrl/ACCtrl.h"
+git -C "$ROOT" show HEAD:platform/AppControl.h > "$probe/src/platform/AppControl.h"
+plant acCtrl/ACCtrl.h 's/^    Q_INVOKABLE void setCoreRpcState(QString Ver, int kind);$/&\n    Q_INVOKABLE int probeAdded(int kind);/' \
+    probeAdded
+plant acCtrl/ACCtrl.h 's/^AC_EXPORT void DestroyAppControl();$/&\nAC_EXPORT int acProbeAdded();/' acProbeAdded
+printf '\nint CACCtrl::probeAdded(int kind) { return kind; }\nint acProbeAdded() { return 1; }\n' \
+    >> "$probe/src/acCtrl/ACCtrl.cpp"
+plant acCtrl/exports.map 's/^    DestroyAppControl;$/&\n    acProbeAdded;/' acProbeAdded
+rebuild
+scripts/check-abi.sh "$probe/build" "$WORK/abi-probe-added" > "$WORK/abi-added-check.log" 2>&1 ||
+    { cat "$WORK/abi-added-check.log"; echo "FAIL: the interface check refused two additions"; exit 1; }
+grep -E 'compatibility:|added:|slots as in' "$WORK/abi-added-check.log"
 echo "packages: all checks passed"

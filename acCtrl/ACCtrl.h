@@ -12,7 +12,11 @@
 #include "ACTypes.h"
 #include "AppControl.h"
 
-class AC_EXPORT CACCtrl : public CAppControl, public CMultileton<CACCtrl> {
+// Of the class, libacCtrl.so exports what is marked AC_EXPORT (the
+// constructor that CMultileton<CACCtrl>::instance() calls, the VR client's
+// four methods, every signal) and the meta-object that Q_OBJECT declares;
+// the other members are the plug-in's own.
+class CACCtrl : public CAppControl, public CMultileton<CACCtrl> {
     Q_OBJECT
     Q_DISABLE_COPY(CACCtrl)
     Q_PROPERTY(bool bHMIStatus READ getHMIStatus NOTIFY hmiStatusChanged)
@@ -74,7 +78,7 @@ class AC_EXPORT CACCtrl : public CAppControl, public CMultileton<CACCtrl> {
     Q_PROPERTY(int iPDCZoneRRMStatus READ getPDCZoneRRMStatus NOTIFY pdcZoneRearStatusChanged)
 
 public:
-    CACCtrl();
+    AC_EXPORT CACCtrl();
     ~CACCtrl() override;
 
     void doAction(int action) override;
@@ -146,10 +150,10 @@ public:
     // Climate commands and the VR client's entry points.
     void setACInfo();
     void setACSeatInfo(int kind);
-    void setACInfoForVR(ac_setInfo_t ac_setInfo, int item);
-    void setACSeatInfoForVR(int kind, int value);
-    ac_setInfo_t* getACInfoForVr();
-    acseat_setInfo_t* getSeatInfoForVR();
+    AC_EXPORT void setACInfoForVR(ac_setInfo_t ac_setInfo, int item);
+    AC_EXPORT void setACSeatInfoForVR(int kind, int value);
+    AC_EXPORT ac_setInfo_t* getACInfoForVr();
+    AC_EXPORT acseat_setInfo_t* getSeatInfoForVR();
 
     void acGetIgntionState();
     void avmGetAvmView();
@@ -161,54 +165,54 @@ public:
     double area(double x1, double y1, double x2, double y2, double x3, double y3);
 
 signals:
-    void hmiStatusChanged();
-    void acInfoStatusChanged();
-    void acSeatInfoStatusChanged();
-    void driverTempStatusChange();
-    void passengerTempStatusChange();
-    void blowerStatusChange();
-    void cvbsStatusChanged();
-    void cvbsStatusOn();
-    void cvbsStatusOneOn();
-    void cvbsStatusOff();
-    void hmiStartOK();
-    void showAdjustment();
-    void hideAdjustment();
-    void showDriverTemp();
-    void hideDriverTemp();
-    void showPassengerTemp();
-    void hidePassengerTemp();
-    void showDriverSeat();
-    void hideDriverSeat();
-    void showPassengerSeat();
-    void hidePassengerSeat();
-    void pdcZoneAStatusChanged();
-    void pdcZoneBStatusChanged();
-    void pdcZoneCStatusChanged();
-    void pdcZoneDStatusChanged();
-    void pdcError();
-    void pdcDisable();
-    void pdcZoneFrontStatusChanged();
-    void pdcZoneRearStatusChanged();
-    void bsw1statusChangedEvent(int bsw1);
-    void pdcFrontConnEvent(int pdcFrontCon);
-    void pdcRearConnEvent(int pdcRearCon);
-    void highPdcFrontConnEvent(int hpdcFrontCon);
-    void highPdcRearConnEvent(int hpdcRearCon);
-    void bswSysInfoChangeEvent(int bswInfo);
-    void pdcOn();
-    void pdcOff();
-    void pdcchange(int m_pdcRearSystemStatus, int m_pdcFrontSystemStatus);
-    void singleFingerGestureSignals_Left();
-    void singleFingerGestureSignals_Right();
-    void singleFingerGestureSignals_Up();
-    void singleFingerGestureSignals_Down();
-    void doubleFingerGestureSignals_Up();
-    void doubleFingerGestureSignals_Down();
-    void ignitionStateChange(bool canState = true);
-    void notifyIgnStateForAbox();
-    void avmViewsChanged(int viewData);
-    void lineToolVer(int kind);
+    AC_EXPORT void hmiStatusChanged();
+    AC_EXPORT void acInfoStatusChanged();
+    AC_EXPORT void acSeatInfoStatusChanged();
+    AC_EXPORT void driverTempStatusChange();
+    AC_EXPORT void passengerTempStatusChange();
+    AC_EXPORT void blowerStatusChange();
+    AC_EXPORT void cvbsStatusChanged();
+    AC_EXPORT void cvbsStatusOn();
+    AC_EXPORT void cvbsStatusOneOn();
+    AC_EXPORT void cvbsStatusOff();
+    AC_EXPORT void hmiStartOK();
+    AC_EXPORT void showAdjustment();
+    AC_EXPORT void hideAdjustment();
+    AC_EXPORT void showDriverTemp();
+    AC_EXPORT void hideDriverTemp();
+    AC_EXPORT void showPassengerTemp();
+    AC_EXPORT void hidePassengerTemp();
+    AC_EXPORT void showDriverSeat();
+    AC_EXPORT void hideDriverSeat();
+    AC_EXPORT void showPassengerSeat();
+    AC_EXPORT void hidePassengerSeat();
+    AC_EXPORT void pdcZoneAStatusChanged();
+    AC_EXPORT void pdcZoneBStatusChanged();
+    AC_EXPORT void pdcZoneCStatusChanged();
+    AC_EXPORT void pdcZoneDStatusChanged();
+    AC_EXPORT void pdcError();
+    AC_EXPORT void pdcDisable();
+    AC_EXPORT void pdcZoneFrontStatusChanged();
+    AC_EXPORT void pdcZoneRearStatusChanged();
+    AC_EXPORT void bsw1statusChangedEvent(int bsw1);
+    AC_EXPORT void pdcFrontConnEvent(int pdcFrontCon);
+    AC_EXPORT void pdcRearConnEvent(int pdcRearCon);
+    AC_EXPORT void highPdcFrontConnEvent(int hpdcFrontCon);
+    AC_EXPORT void highPdcRearConnEvent(int hpdcRearCon);
+    AC_EXPORT void bswSysInfoChangeEvent(int bswInfo);
+    AC_EXPORT void pdcOn();
+    AC_EXPORT void pdcOff();
+    AC_EXPORT void pdcchange(int m_pdcRearSystemStatus, int m_pdcFrontSystemStatus);
+    AC_EXPORT void singleFingerGestureSignals_Left();
+    AC_EXPORT void singleFingerGestureSignals_Right();
+    AC_EXPORT void singleFingerGestureSignals_Up();
+    AC_EXPORT void singleFingerGestureSignals_Down();
+    AC_EXPORT void doubleFingerGestureSignals_Up();
+    AC_EXPORT void doubleFingerGestureSignals_Down();
+    AC_EXPORT void ignitionStateChange(bool canState = true);
+    AC_EXPORT void notifyIgnStateForAbox();
+    AC_EXPORT void avmViewsChanged(int viewData);
+    AC_EXPORT void lineToolVer(int kind);
 
 public slots:
     void acInfoChangedEvent();

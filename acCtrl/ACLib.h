@@ -20,7 +20,7 @@
 
 // The destructor is private: only destroyInstance() ends the singleton.
 // NOLINTNEXTLINE(cppcoreguidelines-virtual-class-destructor)
-class AC_EXPORT CACLib : public QObject {
+class CACLib : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY(CACLib)
 public:

@@ -29,10 +29,37 @@ else()
 endif()
 
 # No build path in any binary: sources and the build tree are named relative
-# to their roots (__FILE__ of the debug-stream context, the debug info). The
-# build tree comes last so that it wins when it lies inside the sources.
-add_compile_options("-ffile-prefix-map=${PROJECT_SOURCE_DIR}=."
-                    "-ffile-prefix-map=${PROJECT_BINARY_DIR}=.")
+# to their roots (__FILE__ of the debug-stream context, the debug info), the
+# sysroot's and the platform SDK's headers by their place on the target
+# (-ffile-prefix-map is -fdebug-prefix-map and -fmacro-prefix-map at once). Of
+# several maps that match, GCC takes the last one given: the longer folder
+# comes later, so that a build tree inside the sources, or an SDK inside the
+# build tree, is mapped as itself.
+# ac_map_build_paths(): called once the install prefix is known.
+function(ac_map_build_paths)
+    set(maps "${PROJECT_SOURCE_DIR}=." "${PROJECT_BINARY_DIR}=.")
+    if(CMAKE_SYSROOT)
+        list(APPEND maps "${CMAKE_SYSROOT}=")
+    endif()
+    if(AC_PLATFORM STREQUAL "system" AND AC_PLATFORM_PREFIX)
+        list(APPEND maps "${AC_PLATFORM_PREFIX}=${CMAKE_INSTALL_PREFIX}")
+    endif()
+    # Sorted by the length of the folder, shortest first.
+    set(keyed)
+    foreach(m IN LISTS maps)
+        string(REGEX REPLACE "=.*" "" old "${m}")
+        string(LENGTH "${old}" n)
+        math(EXPR n "100000 + ${n}")
+        list(APPEND keyed "${n}|${m}")
+    endforeach()
+    list(SORT keyed)
+    list(TRANSFORM keyed REPLACE "^[0-9]+\\|" "-ffile-prefix-map=")
+    add_compile_options(${keyed})
+endfunction()
+# moc's output includes the header it reads by the path the include folders
+# give (ACCtrl.h), not by a path relative to the build folder
+# (../../src/acCtrl/ACCtrl.h), which no prefix map reaches.
+set(CMAKE_AUTOMOC_PATH_PREFIX ON)
 
 # --- Hardening -----------------------------------------------------------------------
 # Sanitizer and fuzzing builds are no product and bring their own runtime checks.

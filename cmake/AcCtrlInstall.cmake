@@ -28,11 +28,13 @@ if(NOT CMAKE_OBJCOPY)
 endif()
 
 # ac_install_binary(TARGET DESTINATION dir COMPONENT comp [EXPORT set])
-# Installs a shared library or program stripped, with a GNU debuglink to its
-# debug info, which goes to lib/debug/<prefix>/<dir>/<file>.debug in component
-# <comp>-debug: /usr/lib/debug/usr/lib/libacCtrl.so.debug, where gdb looks for
-# the debuglink of /usr/lib/libacCtrl.so. The debug file is split off at build
-# time, so the installed binary and its debug file always belong together.
+# Installs a shared library or program stripped (its .comment, the compiler's
+# version, too), with a GNU debuglink to its debug info, which goes to
+# lib/debug/.build-id/<xx>/<rest of the build ID>.debug in component
+# <comp>-debug, where gdb and debuginfod look for it as for Debian's own debug
+# packages. The debug file is split off at build time, so the installed binary
+# and its debug file always belong together.
+set(_ac_split_debug "${CMAKE_CURRENT_LIST_DIR}/AcCtrlSplitDebug.cmake")
 function(ac_install_binary target)
     cmake_parse_arguments(A "" "DESTINATION;COMPONENT;EXPORT" "" ${ARGN})
     set(export_args)
@@ -48,20 +50,26 @@ function(ac_install_binary target)
     endif()
     set(built "$<TARGET_FILE:${target}>")
     add_custom_command(TARGET ${target} POST_BUILD
-        COMMAND ${CMAKE_OBJCOPY} --only-keep-debug ${built} ${built}.debug
+        COMMAND ${CMAKE_COMMAND} -DOBJCOPY=${CMAKE_OBJCOPY} -DBINARY=${built}
+                -DOUT=${CMAKE_CURRENT_BINARY_DIR}/${target}.debug.d -P ${_ac_split_debug}
         VERBATIM)
     install(CODE "
         set(f \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${A_DESTINATION}/$<TARGET_FILE_NAME:${target}>\")
-        execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --strip-unneeded
-                                --add-gnu-debuglink=${built}.debug \"\${f}\"
+        file(READ \"${built}.debug-path\" debug)
+        execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --strip-unneeded --remove-section=.comment
+                                \"--add-gnu-debuglink=\${debug}\" \"\${f}\"
                         RESULT_VARIABLE rc)
         if(NOT rc EQUAL 0)
             message(FATAL_ERROR \"cannot strip \${f} (objcopy exit \${rc})\")
         endif()" COMPONENT ${A_COMPONENT})
     # The prefix is read when installing, so --prefix at install time moves the
     # debug file along with the binary.
-    install(FILES ${built}.debug DESTINATION "lib/debug\${CMAKE_INSTALL_PREFIX}/${A_DESTINATION}"
-            COMPONENT ${A_COMPONENT}-debug)
+    install(CODE "
+        file(READ \"${built}.debug-path\" debug)
+        get_filename_component(dir \"\${debug}\" DIRECTORY)
+        get_filename_component(dir \"\${dir}\" NAME)
+        file(INSTALL \"\${debug}\" DESTINATION \"\${CMAKE_INSTALL_PREFIX}/lib/debug/.build-id/\${dir}\"
+             PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)" COMPONENT ${A_COMPONENT}-debug)
 endfunction()
 
 # ac_install_archive(TARGET DESTINATION dir COMPONENT comp [EXPORT set])
@@ -78,7 +86,8 @@ function(ac_install_archive target)
     if(CMAKE_OBJCOPY)
         install(CODE "
             set(f \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${A_DESTINATION}/$<TARGET_FILE_NAME:${target}>\")
-            execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --strip-debug \"\${f}\" RESULT_VARIABLE rc)
+            execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --strip-debug --remove-section=.comment
+                                    \"\${f}\" RESULT_VARIABLE rc)
             if(NOT rc EQUAL 0)
                 message(FATAL_ERROR \"cannot strip \${f} (objcopy exit \${rc})\")
             endif()" COMPONENT ${A_COMPONENT})

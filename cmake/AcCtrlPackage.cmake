@@ -6,6 +6,33 @@
 
 include(CMakePackageConfigHelpers)
 
+# --- The platform's own headers and libraries (AC_PLATFORM=system) -------------
+# They sit in the consumer's prefix where they sat in the SDK's
+# (AC_PLATFORM_PREFIX, else the sysroot's /usr): the CMake package and the
+# pkg-config file name them relative to their own prefix, never by the build
+# machine's path. Folders outside any prefix are left to the consumer.
+set(AC_CONFIG_PLATFORM_INCLUDE_HINT "")
+set(AC_CONFIG_PLATFORM_LIBRARY_HINT "")
+set(AC_PLATFORM_INCLUDE_REL "")
+if(AC_PLATFORM STREQUAL "system")
+    set(sdk_prefix "${AC_PLATFORM_PREFIX}")
+    if(NOT sdk_prefix)
+        set(sdk_prefix "${CMAKE_SYSROOT}${CMAKE_INSTALL_PREFIX}")
+    endif()
+    file(RELATIVE_PATH rel "${sdk_prefix}" "${AC_PLATFORM_INCLUDE_DIR}")
+    if(rel MATCHES "^\\.\\.")
+        message(STATUS "acCtrl: the platform headers ${AC_PLATFORM_INCLUDE_DIR} lie outside "
+                       "${sdk_prefix}; consumers give their -I or AC_PLATFORM_INCLUDE_DIR themselves")
+    else()
+        set(AC_PLATFORM_INCLUDE_REL "${rel}")
+        set(AC_CONFIG_PLATFORM_INCLUDE_HINT "\${PACKAGE_PREFIX_DIR}/${rel}")
+    endif()
+    file(RELATIVE_PATH rel "${sdk_prefix}" "${AC_PLATFORM_LIBRARY_DIR}")
+    if(NOT rel MATCHES "^\\.\\.")
+        set(AC_CONFIG_PLATFORM_LIBRARY_HINT "\${PACKAGE_PREFIX_DIR}/${rel}")
+    endif()
+endif()
+
 # --- CMake package -----------------------------------------------------------
 configure_package_config_file(cmake/acCtrlConfig.cmake.in
     ${CMAKE_BINARY_DIR}/acCtrlConfig.cmake
@@ -20,7 +47,7 @@ install(EXPORT acCtrlTargets NAMESPACE acCtrl:: DESTINATION ${AC_INSTALL_CMAKEDI
         COMPONENT dev)
 if(TARGET simcontrol)
     install(EXPORT acCtrlSimulatorTargets NAMESPACE acCtrl:: DESTINATION ${AC_INSTALL_CMAKEDIR}
-            COMPONENT simulator)
+            COMPONENT simulator-dev)
 endif()
 if(TARGET hmi-host)
     install(EXPORT acCtrlDemoTargets NAMESPACE acCtrl:: DESTINATION ${AC_INSTALL_CMAKEDIR}
@@ -39,22 +66,10 @@ endforeach()
 set(AC_PC_DIR ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 file(RELATIVE_PATH AC_PC_TO_PREFIX /root/${AC_PC_DIR} /root)
 string(REGEX REPLACE "/$" "" AC_PC_TO_PREFIX "${AC_PC_TO_PREFIX}")
-if(AC_PLATFORM STREQUAL "system")
-    # The platform's headers sit in the consumer's prefix where they sat in the
-    # SDK's (AC_PLATFORM_PREFIX, else the sysroot's /usr). Headers outside any
-    # prefix are left to the consumer's own flags.
-    set(sdk_prefix "${AC_PLATFORM_PREFIX}")
-    if(NOT sdk_prefix)
-        set(sdk_prefix "${CMAKE_SYSROOT}${CMAKE_INSTALL_PREFIX}")
-    endif()
-    file(RELATIVE_PATH rel "${sdk_prefix}" "${AC_PLATFORM_INCLUDE_DIR}")
-    if(rel MATCHES "^\\.\\.")
-        set(AC_PC_PLATFORM_CFLAGS "")
-        message(STATUS "acCtrl.pc: the platform headers ${AC_PLATFORM_INCLUDE_DIR} lie outside "
-                       "${sdk_prefix}; consumers give their -I themselves")
-    else()
-        set(AC_PC_PLATFORM_CFLAGS "-I\${prefix}/${rel}")
-    endif()
+if(AC_PLATFORM_INCLUDE_REL)
+    set(AC_PC_PLATFORM_CFLAGS "-I\${prefix}/${AC_PLATFORM_INCLUDE_REL}")
+elseif(AC_PLATFORM STREQUAL "system")
+    set(AC_PC_PLATFORM_CFLAGS "")
 else()
     set(AC_PC_PLATFORM_CFLAGS "-I\${includedir}/platform")
 endif()
@@ -166,6 +181,7 @@ if(AC_PLATFORM STREQUAL "system")
     set(platform_dep "${AC_PLATFORM_DEB_DEPENDS}")
 else()
     set(platform_dep "acctrl-simulator ${v}")
+    set(platform_dev_dep "acctrl-simulator-dev ${v}")
 endif()
 # Per package: its name, its description (summary, then the lines of the
 # long description, each within 80 columns), and in /usr/share/doc/<name> the
@@ -195,17 +211,22 @@ ac_deb(dev acctrl-dev "acCtrl plug-in: headers, CMake package and pkg-config fil
 ac_deb_overrides(dev acctrl-dev)
 set(qt_v "(>= ${AC_QT_MIN_VERSION})")
 set(CPACK_DEBIAN_DEV_PACKAGE_DEPENDS "acctrl ${v}, qtbase5-dev ${qt_v}, qtdeclarative5-dev ${qt_v}")
-if(platform_dep)
-    string(APPEND CPACK_DEBIAN_DEV_PACKAGE_DEPENDS ", ${platform_dep}")
+if(platform_dev_dep)
+    string(APPEND CPACK_DEBIAN_DEV_PACKAGE_DEPENDS ", ${platform_dev_dep}")
 endif()
 set(components runtime dev)
 if(TARGET simcontrol)
     ac_deb(simulator acctrl-simulator "stand-ins of the head unit's platform libraries, for tests"
-        "The platform libraries with their headers, backed by a simulated vehicle"
-        "with a control API (sim_control.h), so that tests drive the plug-in"
-        "without a car. Never installed on a head unit.")
+        "The platform libraries, backed by a simulated vehicle with a control API,"
+        "so that tests drive the plug-in without a car. Never installed on a head"
+        "unit.")
     ac_deb_overrides(simulator acctrl-simulator)
-    list(APPEND components simulator)
+    ac_deb(simulator-dev acctrl-simulator-dev "stand-ins of the platform: headers and static library"
+        "The platform's headers, the control API (sim_control.h), the simulated"
+        "vehicle's static library and the CMake targets acCtrl::simulator and"
+        "acCtrl::simulatedvehicle, to build tests against acctrl-simulator.")
+    set(CPACK_DEBIAN_SIMULATOR-DEV_PACKAGE_DEPENDS "acctrl-simulator ${v}")
+    list(APPEND components simulator simulator-dev)
 endif()
 if(TARGET hmi-host)
     ac_deb(demo acctrl-demo "demo HMI host for the acCtrl plug-in"
@@ -250,7 +271,7 @@ foreach(comp runtime simulator demo)
         set(CPACK_DEBIAN_${C}-DEBUG_PACKAGE_SHLIBDEPS OFF)
         set(CPACK_DEBIAN_${C}-DEBUG_PACKAGE_SECTION debug)
         set(CPACK_COMPONENT_${C}-DEBUG_DESCRIPTION
-            "debug info of ${CPACK_DEBIAN_${C}_PACKAGE_NAME}\nSeparate debug info of the stripped binaries (GNU debuglink, under\n/usr/lib/debug).")
+            "debug info of ${CPACK_DEBIAN_${C}_PACKAGE_NAME}\nSeparate debug info of the stripped binaries, under\n/usr/lib/debug/.build-id by their build IDs.")
         ac_deb_docs(${comp}-debug ${CPACK_DEBIAN_${C}_PACKAGE_NAME}-dbg)
         list(APPEND CPACK_COMPONENTS_ALL ${comp}-debug)
     endif()
@@ -261,12 +282,12 @@ endforeach()
 set(AC_DEB_MULTIARCH_SAME acctrl acctrl-dev)
 set(AC_DEB_LIBRARY_PACKAGES acctrl)
 if(TARGET simcontrol)
-    list(APPEND AC_DEB_MULTIARCH_SAME acctrl-simulator)
+    list(APPEND AC_DEB_MULTIARCH_SAME acctrl-simulator acctrl-simulator-dev)
     list(APPEND AC_DEB_LIBRARY_PACKAGES acctrl-simulator)
 endif()
 if(CMAKE_OBJCOPY)
     list(TRANSFORM AC_DEB_MULTIARCH_SAME APPEND -dbg OUTPUT_VARIABLE dbg)
-    list(FILTER dbg EXCLUDE REGEX "^acctrl-dev-dbg$")
+    list(FILTER dbg EXCLUDE REGEX "-dev-dbg$")
     list(APPEND AC_DEB_MULTIARCH_SAME ${dbg})
 endif()
 configure_file(cmake/deb/finish.cmake.in ${CMAKE_BINARY_DIR}/CPackDebFinish.cmake @ONLY)

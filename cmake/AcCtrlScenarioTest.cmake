@@ -1,12 +1,16 @@
-# acctrl_add_scenario_test(NAME FILE [ARGS arg...] [PLUGIN path] [JUNIT file]
+# acctrl_add_scenario_test(<name> <file> [ARGS arg...] [PLUGIN path] [JUNIT file]
 #                          [TIMEOUT seconds] [LABELS label...] [ENVIRONMENT VAR=value...]
 #                          [WILL_FAIL] [VIRTUAL_TIME])
 #
-# Registers a CTest test that plays the scenario FILE in hmi-host on Qt's
-# offscreen platform. The test passes when every line of the scenario ran and
+#   acctrl_add_scenario_test(ac_switch scenarios/ac-switch.scn VIRTUAL_TIME)
+#
+# The test's name and the scenario file come first, by position (no NAME or
+# FILE keyword); the options after them in any order. Registers a CTest test
+# named <name> that plays the scenario <file> in hmi-host on Qt's offscreen
+# platform. The test passes when every line of the scenario ran and
 # every `expect` held (hmi-host exits 0); a failed expect prints
-# FILE:LINE: expected ..., got ... and fails the test. FILE is taken relative
-# to the calling CMakeLists.txt's folder.
+# <file>:LINE: expected ..., got ... and fails the test. <file> is taken
+# relative to the calling CMakeLists.txt's folder.
 #
 # The host is the target hmi-host when the project that calls this builds it,
 # otherwise the imported target acCtrl::hmi-host of an installed package.

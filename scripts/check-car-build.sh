@@ -18,7 +18,9 @@ rm -rf "$WORK"
 mkdir -p "$WORK"
 
 SDK="$WORK/sdk"
-DESTDIR="$SDK" cmake --install "$ARMHF_BUILD" --prefix /usr --component simulator > "$WORK/sdk.log"
+for component in simulator simulator-dev; do
+    DESTDIR="$SDK" cmake --install "$ARMHF_BUILD" --prefix /usr --component "$component" >> "$WORK/sdk.log"
+done
 
 SYSROOT="$WORK/sysroot"
 mkdir -p "$SYSROOT/usr/lib/$TRIPLE" "$SYSROOT/usr/lib/qt5/bin"

@@ -81,8 +81,9 @@ if [ "$PLATFORM" = system ]; then
     expected=(acctrl acctrl-dev acctrl-dbg)
     libraries=(acctrl acctrl-dev)
 else
-    expected=(acctrl acctrl-dev acctrl-simulator acctrl-demo acctrl-dbg acctrl-simulator-dbg acctrl-demo-dbg)
-    libraries=(acctrl acctrl-dev acctrl-simulator)
+    expected=(acctrl acctrl-dev acctrl-simulator acctrl-simulator-dev acctrl-demo acctrl-dbg
+              acctrl-simulator-dbg acctrl-demo-dbg)
+    libraries=(acctrl acctrl-dev acctrl-simulator acctrl-simulator-dev)
 fi
 for p in "${expected[@]}"; do
     [ -n "$(deb_of "$p")" ] || fail "no $p package for $ARCH"
@@ -121,6 +122,38 @@ for f in "$SCRATCH$PLUGIN" "$SCRATCH"/usr/bin/hmi-host; do
     if LC_ALL=C readelf -d "$f" | grep -Eq '\((RUNPATH|RPATH)\)'; then fail "$f has a RUNPATH"; fi
 done
 
+if [ "$ARCH" = armhf ]; then
+    echo "--- large files"
+    # The host's programs write files past 2 GiB: on the 32-bit target they
+    # call the 64-bit file functions (open64, lseek64, ...) only.
+    lfs32='^(open|openat|creat|fopen|freopen|tmpfile|lseek|fseeko|ftello|fgetpos|fsetpos|truncate|ftruncate|stat|fstat|lstat|fstatat|statfs|fstatfs|statvfs|fstatvfs|readdir|scandir|alphasort|mmap|pread|pwrite|preadv|pwritev|sendfile|posix_fallocate|posix_fadvise|getrlimit|setrlimit|glob|globfree|ftw|nftw|mkstemp|mkostemp)$'
+    for program in hmi-host hmi-ctl hmi-cov; do
+        f="$SCRATCH/usr/bin/$program"
+        [ -f "$f" ] || continue
+        small="$(LC_ALL=C arm-linux-gnueabihf-nm -D --undefined-only "$f" | awk '{print $NF}' | sed 's/@.*//' |
+                 grep -E "$lfs32" | tr '\n' ' ' || true)"
+        if [ -n "$small" ]; then fail "$program calls 32-bit file functions: $small"
+        else echo "$program: 64-bit file functions only"; fi
+    done
+fi
+
+echo "--- build paths"
+# No installed file, debug files and CMake package included, names a folder of
+# the build machine: the sources, the build tree, the sysroot, the SDK.
+build_paths=("$ROOT" "$BUILD")
+for v in CMAKE_SYSROOT AC_PLATFORM_PREFIX; do
+    [ -z "$(cache "$v")" ] || build_paths+=("$(cache "$v")")
+done
+for p in "${build_paths[@]}"; do
+    real="$(realpath -m "$p")"
+    for q in "$p" "$real"; do
+        if found="$(grep -rlaF -- "$q" "$SCRATCH")"; then
+            fail "installed files name the build machine's $q: $(tr '\n' ' ' <<< "$found")"
+        fi
+    done
+done
+echo "no installed file names ${build_paths[*]}"
+
 echo "--- hardening-check"
 TRIPLE="$(dpkg-architecture -a"$ARCH" -qDEB_HOST_MULTIARCH 2> /dev/null)"
 tools="$OUT/tools"
@@ -141,7 +174,8 @@ while IFS= read -r bin; do
     while IFS= read -r line; do
         case "$line" in
         *"Stack protected: no"* | *"Fortify Source functions: no"*)
-            dbg="$SCRATCH/usr/lib/debug$path.debug"
+            id="$(LC_ALL=C "$tools/readelf" -n "$bin" | sed -n 's/^ *Build ID: *//p')"
+            dbg="$SCRATCH/usr/lib/debug/.build-id/${id:0:2}/${id:2}.debug"
             producers="$(LC_ALL=C "$tools/readelf" --debug-dump=info "$dbg" 2> /dev/null |
                          grep 'DW_AT_producer' | grep -v 'GNU AS' || true)"
             if [ -z "$producers" ] || grep -vq -e '-fstack-protector-strong' <<< "$producers" ||
@@ -163,7 +197,8 @@ CONSUMER="$OUT/vr-client"
 rm -rf "$CONSUMER"
 mkdir -p "$CONSUMER/debian/vr-client/DEBIAN" "$CONSUMER/debian/vr-client/usr/bin"
 printf 'Source: vr-client\n\nPackage: vr-client\nArchitecture: any\n' > "$CONSUMER/debian/control"
-printf '#include "ACCtrl.h"\nint main() { return CMultileton<CACCtrl>::instance() ? 0 : 1; }\n' \
+# It reaches the controller and connects to a signal by member pointer.
+printf '#include "ACCtrl.h"\nint main() {\n    CACCtrl* c = CMultileton<CACCtrl>::instance();\n    return QObject::connect(c, &CACCtrl::avmViewsChanged, [](int) {}) ? 0 : 1;\n}\n' \
     > "$CONSUMER/vr_client.cpp"
 cxx="c++"
 qtpc="/usr/lib/$TRIPLE/pkgconfig"

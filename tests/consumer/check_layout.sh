@@ -2,8 +2,10 @@
 # Installs each component of BUILD_DIR on its own (prefix /usr) into
 # WORK_DIR/<component> and checks what each holds: the runtime component the
 # plug-in alone, nothing of the simulator; every installed binary stripped,
-# with a GNU debuglink to its .debug file under /usr/lib/debug in the matching
-# -debug component, and no RUNPATH; the installed plug-in needs the same
+# without .comment, with its debug file under /usr/lib/debug/.build-id (named
+# by its build ID, which its GNU debuglink names too) in the matching -debug
+# component, and no RUNPATH; the simulator's headers, static library and CMake
+# files in simulator-dev, its libraries alone in simulator; the installed plug-in needs the same
 # libraries as the built one.
 #   check_layout.sh BUILD_DIR WORK_DIR [READELF]
 set -euo pipefail
@@ -29,10 +31,10 @@ has() { grep -qx "$2" "$WORK/$1.files" || fail "$1 lacks $2"; }
 debug_info() { LC_ALL=C "$READELF" -S -W "$1" 2> /dev/null | grep -c ' \.debug_info ' || true; }
 
 # Checks an installed ELF file (component, installed path, built file within
-# the build tree): stripped, debuglink to NAME.debug, no RUNPATH.
+# the build tree): stripped, no .comment, its debug file found by build ID and
+# named by its debuglink, no RUNPATH.
 check_binary() {
     local comp="$1" path="$2" file="$WORK/$1$2"
-    local name; name="$(basename "$path")"
     local dyn; dyn="$(LC_ALL=C "$READELF" -d "$file")"
     if grep -Eq '\((RUNPATH|RPATH)\)' <<< "$dyn"; then
         fail "$path has $(grep -E '\((RUNPATH|RPATH)\)' <<< "$dyn" | sed 's/.*: //')"
@@ -40,18 +42,21 @@ check_binary() {
     local sections; sections="$(LC_ALL=C "$READELF" -S -W "$file")"
     grep -q ' \.debug_info ' <<< "$sections" && fail "$path is not stripped"
     grep -q ' \.symtab ' <<< "$sections" && fail "$path keeps its symbol table"
+    grep -q ' \.comment ' <<< "$sections" && fail "$path keeps its .comment section"
+    local id; id="$(LC_ALL=C "$READELF" -n "$file" | sed -n 's/^ *Build ID: *//p')"
+    [ -n "$id" ] || { fail "$path has no build ID"; return; }
     local link; link="$(LC_ALL=C "$READELF" --string-dump=.gnu_debuglink "$file" 2> /dev/null |
                         sed -n 's/^ *\[ *0\] *//p')"
-    [ "$link" = "$name.debug" ] || fail "$path has debuglink '$link', not $name.debug"
-    local dbg; dbg="$WORK/$comp-debug/usr/lib/debug$path.debug"
+    [ "$link" = "${id:2}.debug" ] || fail "$path has debuglink '$link', not ${id:2}.debug"
+    local dbg; dbg="$WORK/$comp-debug/usr/lib/debug/.build-id/${id:0:2}/${id:2}.debug"
     if [ ! -f "$dbg" ]; then
-        fail "no $comp-debug file for $path"
+        fail "no $comp-debug file for $path (build ID $id)"
     elif [ "$(debug_info "$dbg")" != "$(debug_info "$BUILD/$3")" ]; then
         fail "$dbg does not hold the debug info of $3"
     fi
 }
 
-for c in runtime dev simulator demo runtime-debug simulator-debug demo-debug; do
+for c in runtime dev simulator simulator-dev demo runtime-debug simulator-debug demo-debug; do
     install_component "$c"
 done
 
@@ -85,9 +90,12 @@ for lib in simcontrol corerpc appv4l appcommon zivlog hmiframework; do
 done
 for h in platform/AppControl.h platform/core_rpc.h platform/app_v4l.h platform/app_common.h \
          platform/ziv_log.h simulator/sim_control.h simulator/sim_codes.h simulator/vehicle.h; do
-    has simulator "/usr/include/acCtrl/$h"
+    has simulator-dev "/usr/include/acCtrl/$h"
 done
-has simulator "/usr/$LIBDIR/cmake/acCtrl/acCtrlSimulatorTargets.cmake"
+has simulator-dev "/usr/$LIBDIR/cmake/acCtrl/acCtrlSimulatorTargets.cmake"
+has simulator-dev "/usr/$LIBDIR/libsimulatedvehicle.a"
+grep -v -e '\.so$' -e '^/usr/share/doc/' -e '^/usr/share/lintian/' "$WORK/simulator.files" &&
+    fail "simulator holds more than its shared libraries"
 
 if [ -s "$WORK/demo.files" ]; then
     has demo /usr/bin/hmi-host
@@ -105,7 +113,8 @@ if [ -s "$WORK/demo.files" ]; then
 fi
 
 # Nothing installed names the build tree.
-if grep -rlF "$(cd "$BUILD" && pwd)" "$WORK"/runtime "$WORK"/dev "$WORK"/simulator "$WORK"/demo \
+if grep -rlF "$(cd "$BUILD" && pwd)" "$WORK"/runtime "$WORK"/dev "$WORK"/simulator \
+        "$WORK"/simulator-dev "$WORK"/demo \
         2> /dev/null; then
     fail "installed files name the build tree"
 fi

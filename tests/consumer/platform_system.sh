@@ -14,7 +14,9 @@ toolchain="$(cache CMAKE_TOOLCHAIN_FILE)"
 READELF="$(cache CMAKE_READELF)"; READELF="${READELF:-readelf}"
 
 SDK="$WORK/sdk"
-DESTDIR="$SDK" cmake --install "$BUILD" --prefix /usr --component simulator > "$WORK/sdk.log"
+for c in simulator simulator-dev; do
+    DESTDIR="$SDK" cmake --install "$BUILD" --prefix /usr --component "$c" >> "$WORK/sdk.log"
+done
 
 configure() { # build dir, prefix, extra args
     local args=(-S "$SRC" -B "$1" -DAC_PLATFORM=system -DAC_PLATFORM_PREFIX="$2"
@@ -70,12 +72,17 @@ if(NOT acCtrl_PLATFORM STREQUAL "system" OR acCtrl_simulator_FOUND)
 endif()
 file(WRITE ${CMAKE_BINARY_DIR}/vr_client.cpp [=[
 #include "ACCtrl.h"
-int main() { return CMultileton<CACCtrl>::instance() ? 0 : 1; }
+int main() {
+    CACCtrl* c = CMultileton<CACCtrl>::instance();
+    return QObject::connect(c, &CACCtrl::avmViewsChanged, [](int) {}) ? 0 : 1;
+}
 ]=])
 add_executable(vr_client ${CMAKE_BINARY_DIR}/vr_client.cpp)
 target_link_libraries(vr_client PRIVATE acCtrl::acCtrl)
 CMAKE
-vr_args=(-S "$WORK/vr" -B "$WORK/vr/build" -DCMAKE_PREFIX_PATH="$STAGE/usr")
+# The package names no folder of the machine it was built on: the consumer
+# says where its SDK is.
+vr_args=(-S "$WORK/vr" -B "$WORK/vr/build" "-DCMAKE_PREFIX_PATH=$STAGE/usr;$SDK/usr")
 command -v ninja > /dev/null && vr_args+=(-G Ninja)
 [ -n "$toolchain" ] && vr_args+=(-DCMAKE_TOOLCHAIN_FILE="$toolchain")
 { cmake "${vr_args[@]}" && cmake --build "$WORK/vr/build"; } > "$WORK/vr.log" 2>&1 ||

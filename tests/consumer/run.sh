@@ -49,7 +49,8 @@ cmake --build "$WORK/build" > "$WORK/build.log" 2>&1 || { cat "$WORK/build.log";
 # Without CMake: the VR client's call, built with pkg-config's flags.
 if [ -z "$toolchain" ] && command -v pkg-config > /dev/null; then
     pc="$(dirname "$(find "$ROOT/usr/lib" -name acCtrl.pc | head -n 1)")"
-    printf '#include "ACCtrl.h"\nint main() { return CMultileton<CACCtrl>::instance() ? 0 : 1; }\n' \
+    # It reaches the controller and connects to a signal by member pointer.
+    printf '#include "ACCtrl.h"\nint main() {\n    CACCtrl* c = CMultileton<CACCtrl>::instance();\n    return QObject::connect(c, &CACCtrl::avmViewsChanged, [](int) {}) ? 0 : 1;\n}\n' \
         > "$WORK/vr_client.cpp"
     # shellcheck disable=SC2046
     c++ -std=c++17 -fPIC -o "$WORK/vr_client" "$WORK/vr_client.cpp" \
@@ -59,3 +60,13 @@ if [ -z "$toolchain" ] && command -v pkg-config > /dev/null; then
     echo "pkg-config acCtrl: a VR client builds and links"
 fi
 ctest --test-dir "$WORK/build" --output-on-failure --no-tests=error
+
+# A project of scenarios alone (project(x NONE)) finds the package and plays
+# one in the installed demo host.
+if [ -z "$toolchain" ] && [ -n "$(find "$ROOT/usr" -name acCtrlDemoTargets.cmake -print -quit)" ]; then
+    only=(-S "$HERE/scenarios-only" -B "$WORK/scenarios-only" -DCMAKE_PREFIX_PATH="$ROOT/usr")
+    if command -v ninja > /dev/null; then only+=(-G Ninja); fi
+    cmake "${only[@]}" > "$WORK/scenarios-only.log" 2>&1 ||
+        { cat "$WORK/scenarios-only.log"; echo "FAIL: a project(x NONE) does not find acCtrl"; exit 1; }
+    ctest --test-dir "$WORK/scenarios-only" --output-on-failure --no-tests=error
+fi

@@ -54,12 +54,23 @@ void tst_ConsumerSim::vrCommandReachesTheVehicle() {
 }
 
 // Reverse with a camera signal, notified by the video service, shows as the
-// camera state.
+// camera state. The client connects by the signal's name and, as Qt 5 code
+// usually does, by member pointer, which links against the signal itself and
+// the meta-object.
 void tst_ConsumerSim::reverseNotificationShowsCamera() {
     QSignalSpy on(m_ctrl, SIGNAL(cvbsStatusOn()));
+    QSignalSpy onByPointer(m_ctrl, &CACCtrl::cvbsStatusOn);
+    int seen = 0;
+    const QMetaObject::Connection c =
+        connect(m_ctrl, &CACCtrl::cvbsStatusOn, this, [&seen] { ++seen; });
+    QVERIFY(c);
+    QCOMPARE(qobject_cast<CACCtrl*>(static_cast<QObject*>(m_ctrl)), m_ctrl);
     sim::setReverseStatus(1);
     sim::notifyVideo(2, 1);
     QTRY_COMPARE(on.count(), 1);
+    QCOMPARE(onByPointer.count(), 1);
+    QCOMPARE(seen, 1);
+    QVERIFY(disconnect(c));
     QCOMPARE(m_ctrl->property("iCVBSStatus").toInt(), 1);
 }
 
