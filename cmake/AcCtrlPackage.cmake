@@ -45,6 +45,17 @@ install(FILES ${CMAKE_BINARY_DIR}/acCtrlConfig.cmake ${CMAKE_BINARY_DIR}/acCtrlC
         DESTINATION ${AC_INSTALL_CMAKEDIR} COMPONENT dev)
 install(EXPORT acCtrlTargets NAMESPACE acCtrl:: DESTINATION ${AC_INSTALL_CMAKEDIR}
         COMPONENT dev)
+# The same package for projects without a compiled language, which look in
+# share/acCtrl/cmake only: files that lead to the architecture's.
+set(AC_ANYARCH_CMAKEDIR ${CMAKE_INSTALL_DATADIR}/acCtrl/cmake)
+file(RELATIVE_PATH AC_ANYARCH_TO_PREFIX /root/${AC_ANYARCH_CMAKEDIR} /root)
+string(REGEX REPLACE "/$" "" AC_ANYARCH_TO_PREFIX "${AC_ANYARCH_TO_PREFIX}")
+foreach(f acCtrlArchitecture acCtrlConfigNoArch acCtrlConfigVersionNoArch)
+    string(REPLACE "NoArch" "" installed ${f})
+    configure_file(cmake/${f}.cmake.in ${CMAKE_BINARY_DIR}/anyarch/${installed}.cmake @ONLY)
+    install(FILES ${CMAKE_BINARY_DIR}/anyarch/${installed}.cmake DESTINATION ${AC_ANYARCH_CMAKEDIR}
+            COMPONENT dev)
+endforeach()
 if(TARGET simcontrol)
     install(EXPORT acCtrlSimulatorTargets NAMESPACE acCtrl:: DESTINATION ${AC_INSTALL_CMAKEDIR}
             COMPONENT simulator-dev)
