@@ -8,6 +8,12 @@
 # The targets keep the stand-ins' names (platform, hmiframework, corerpc,
 # appv4l, appcommon, zivlog), so the plug-in's own CMakeLists does not change.
 
+# The build tree's binaries get no RUNPATH: CMake would put the SDK's library
+# folder into it, a build machine's path that changes the binaries' build IDs
+# with the SDK's place. Nothing runs from this build tree but under
+# LD_LIBRARY_PATH, as on the car the loader's own folders serve.
+set(CMAKE_SKIP_BUILD_RPATH ON)
+
 set(AC_PLATFORM_PREFIX "" CACHE PATH
     "Prefix (vendor SDK, staged image) holding the platform's libraries and headers")
 

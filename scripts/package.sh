@@ -224,6 +224,7 @@ if (cd "$CONSUMER" && "$cxx" -std=c++17 -O2 -o debian/vr-client/usr/bin/vr-clien
                sed -n 's/^shlibs:Depends=//p')"
     printf 'Package: vr-client\nVersion: 1\nArchitecture: %s\nMaintainer: %s\nDepends: %s\nDescription: VR client\n' \
         "$ARCH" "$(cache AC_DEB_MAINTAINER)" "$depends" > "$CONSUMER/debian/vr-client/DEBIAN/control"
+    chmod -R u=rwX,go=rX "$CONSUMER/debian/vr-client" # whatever the umask
     dpkg-deb --root-owner-group --build "$CONSUMER/debian/vr-client" "$CONSUMER/vr-client_1_$ARCH.deb" > /dev/null
     got="$(dpkg-deb -f "$CONSUMER/vr-client_1_$ARCH.deb" Depends)"
     echo "vr-client Depends: $got"
