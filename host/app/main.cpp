@@ -25,6 +25,7 @@
 #include "app/unix_signals.h"
 #include "commands/scenario.h"
 #include "outputs/error_line.h"
+#include "outputs/output.h"
 #include "screens/screen_loader.h"
 #include "session/session.h"
 #include "session/startup_signals.h"
@@ -51,6 +52,8 @@ QStringList qmlTexts(const QString& dir) {
 
 int main(int argc, char** argv) {
     host::installSignalHandlers();
+    // A pipe no one reads yet is given up on a stop signal.
+    host::setStreamWait(host::waitForStop);
     QStringList args;
     for (int i = 0; i < argc; ++i)
         args << QString::fromLocal8Bit(argv[i]);
