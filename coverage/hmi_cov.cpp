@@ -15,8 +15,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "base/output.h"
 #include "coverage.h"
-#include "outputs/output.h"
 #include "plugin_universe.h"
 
 namespace {

@@ -30,7 +30,7 @@
 #include <vector>
 
 #include "app/plugin_loader.h"
-#include "outputs/output.h"
+#include "base/output.h"
 #include "testing.h"
 #include "vehicle.h"
 

@@ -1,4 +1,4 @@
-#include "outputs/output.h"
+#include "base/output.h"
 
 #include <QFile>
 #include <QFileInfo>
