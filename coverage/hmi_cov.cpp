@@ -27,7 +27,7 @@ int fail(int code, const QString& message) {
 }
 
 // Far above any run's file; a bound on what one input may take of memory.
-constexpr qint64 kMaxInput = 16 * 1024 * 1024;
+constexpr qint64 kMaxInput = qint64(16) * 1024 * 1024;
 
 // One file for the sake of comparing: the file a path leads to, or its folder
 // and name where it would be made; nothing for a pipe or device, which several
