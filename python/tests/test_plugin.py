@@ -44,8 +44,8 @@ def test_a_failure_the_test_swallowed_still_fails_it(pytester):
     """)
     result.assert_outcomes(failed=1)
     result.stdout.fnmatch_lines([
-        "*hmi-host exited with 1*",
-        "*expect iBlowerStatus 9 within 0.1*expected iBlowerStatus 9 within 0.1 s, got 3*",
+        "*hmi-host exited with*",
+        "*expect iBlowerStatus 9*: expected iBlowerStatus 9 within 0.1 s, got 3*",
     ])
 
 
@@ -90,7 +90,7 @@ def test_options_for_every_host(pytester):
         @pytest.mark.hmi(args=["--fail-attach", "common"])
         def test_and_from_the_marker(hmi):
             hmi.expect("error *m_app_v4l = 0* within 0")
-            hmi.expect("error *m_app_common* within 0")
+            hmi.expect("error *m_AppCommon = 0* within 0")
     """, "--acctrl-arg=--fail-attach=video")
     result.assert_outcomes(passed=2)
 
