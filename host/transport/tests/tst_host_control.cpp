@@ -281,8 +281,15 @@ void tst_HostControl::quitKeepsPendingInReport() {
 void tst_HostControl::controlRefused_data() {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("line");
-    QTest::newRow("path exists") << "EXISTING"
-                                 << "hmi-host: the control socket %1 exists already";
+    QTest::newRow("a file") << "EXISTING"
+                            << "hmi-host: cannot open the control socket %1: it is not a socket";
+    QTest::newRow("a device") << "/dev/null"
+                              << "hmi-host: cannot open the control socket %1: it is not a socket";
+    QTest::newRow("a folder") << "DIR/."
+                              << "hmi-host: cannot open the control socket %1: it is not a socket";
+    QTest::newRow("the folder above") << "DIR/.."
+                                      << "hmi-host: cannot open the control socket %1: it is not "
+                                         "a socket";
     QTest::newRow("folder missing")
         << "DIR/no/such/folder/hmi.sock"
         << "hmi-host: cannot open the control socket %1: no folder DIR/no/such/folder";
@@ -297,8 +304,7 @@ void tst_HostControl::controlRefused() {
     path.replace("DIR", dir.path());
     const Run r = host({"--control", path});
     QCOMPARE(r.exitCode, 2);
-    QVERIFY2(r.errLines.size() == 1 &&
-                 r.errLines[0].startsWith(line.arg(path).replace("DIR", dir.path())),
+    QVERIFY2(r.errLines.size() == 1 && r.errLines[0] == line.arg(path).replace("DIR", dir.path()),
              qPrintable(r.errLines.join('\n')));
     if (path.endsWith("taken"))
         QVERIFY(QFile::exists(path));
@@ -425,8 +431,9 @@ void tst_HostControl::controlRuntimeFolder() {
         QCOMPARE(quit.exitCode, 0);
         QCOMPARE(QFileInfo(folder).permissions() & 0x0077, QFile::Permissions());
     } else {
+        // Its one line, before Qt could warn about the runtime folder.
         QCOMPARE(r.exitCode, 2);
-        QVERIFY2(hostLines(r.errLines).size() == 1 &&
+        QVERIFY2(r.errLines.size() == 1 &&
                      r.errLines.last().endsWith("is not the user's own and private"),
                  qPrintable(r.errLines.join('\n')));
     }
