@@ -191,6 +191,8 @@ void tst_OutputRace::race() {
         p.setProcessEnvironment(env);
         p.setWorkingDirectory(top.filePath("home"));
         p.start(program, args);
+        if (!p.waitForStarted())
+            QFAIL(qPrintable(QStringLiteral("run %1: %2").arg(run).arg(p.errorString())));
         if (!p.waitForFinished(60000)) {
             p.kill();
             p.waitForFinished();
