@@ -44,6 +44,8 @@ private slots:
     void controlRuntimeFolder_data();
     void controlRuntimeFolder();
     void controlRefusesBadCall();
+    void goneClientQuiet_data();
+    void goneClientQuiet();
 
 private:
     // c connected to the host that the rows of controlLines and signalsLoggedOnce
@@ -453,6 +455,38 @@ void tst_HostControl::controlRefusesBadCall() {
     QCOMPARE(c.command("call setAdjustmentPageStatus"), QStringLiteral("ok"));
     QCOMPARE(c.command("expect getAdjustmentPageStatus() 0"), QStringLiteral("ok"));
     QCOMPARE(c.command("quit"), QStringLiteral("ok"));
+}
+
+void tst_HostControl::goneClientQuiet_data() {
+    QTest::addColumn<QByteArray>("line"); // sent many times before the client goes
+    QTest::newRow("answered at once") << QByteArray("reverse on\n");
+    QTest::newRow("answered later") << QByteArray("expect iCVBSStatus 1 within 0.001\n");
+}
+
+// A client that sent many lines and went away costs the host no warning per
+// line; the host carries on for the others.
+void tst_HostControl::goneClientQuiet() {
+    QFETCH(QByteArray, line);
+    QTemporaryDir dir;
+    const QString socket = dir.filePath("hmi.sock");
+    LiveHost live(socket);
+    QVERIFY(live.ready());
+    {
+        RawClient gone;
+        QVERIFY(gone.connect(socket));
+        gone.send(line.repeated(30000));
+        gone.socket().abort();
+    }
+    RawClient b;
+    QVERIFY(b.connect(socket));
+    QCOMPARE(b.command("reverse off"), QStringLiteral("ok"));
+    QCOMPARE(b.command("quit"), QStringLiteral("ok"));
+    const Run r = live.wait();
+    QCOMPARE(r.exitCode, 0);
+    const QStringList others = r.errLines.filter(QRegularExpression("^(?!\\[HMI\\])"));
+    QVERIFY2(
+        others.isEmpty(),
+        qPrintable(QStringLiteral("%1 lines, first: %2").arg(others.size()).arg(others.value(0))));
 }
 
 QTEST_GUILESS_MAIN(tst_HostControl)
