@@ -119,7 +119,7 @@ int main(int argc, char** argv) {
     // before Qt can warn about the runtime folder.
     if (!options.control.isEmpty() && !host::checkControlPath(options.control, &error)) {
         host::errorLine(error);
-        return 2;
+        return host::kExitCannotStart;
     }
     // Qt wants a runtime folder and warns when it has to make one up (a window
     // on a display reached over ssh, a container): the private one the control
