@@ -131,6 +131,10 @@ def layout(path, cls):
                 slots.append(name)
         else:
             slots.append(f"<{elf.word_at(addr)}>")  # offset to top, or a null pointer
+    # A sanitizer's redzone after the table counts in the symbol's size: zero
+    # words that nothing relocates end no real table.
+    while slots and slots[-1] == "<0>":
+        slots.pop()
     names = demangle([s for s in slots if not s.startswith("<")])
     readable = iter(names)
     # Offsets to top are counted in words, so that both word sizes read alike.
