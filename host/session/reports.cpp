@@ -102,6 +102,8 @@ void Reports::expectSettled(int line, bool ok, const QString& message, double se
 }
 
 void Reports::addControlResult(const TestCaseResult& result) {
+    if (result.state == TestCaseResult::Failed || result.state == TestCaseResult::Error)
+        ++m_controlFailures;
     m_controlResults.append(result);
 }
 
@@ -156,12 +158,25 @@ QVector<TestSuiteResult> Reports::suites(double seconds) const {
 
 int Reports::finish(double seconds, const std::function<QVariantMap()>& dumpState) {
     QString why;
-    if (!m_junit.isEmpty() && !saveWhole(m_junit, junitXml(suites(seconds)), &why))
+    const QVector<TestSuiteResult> all = suites(seconds);
+    int notRun = 0;
+    for (const TestSuiteResult& s : all)
+        for (const TestCaseResult& c : s.cases)
+            notRun += c.state == TestCaseResult::Skipped ? 1 : 0;
+    // The reason for the exit code when nothing failed outright.
+    if (notRun > 0 && failures() == 0)
+        errorLine(
+            QStringLiteral("%1 %2 never ran: the session ended first")
+                .arg(notRun)
+                .arg(notRun == 1 ? QStringLiteral("expectation") : QStringLiteral("expectations")));
+    if (!m_junit.isEmpty() && !saveWhole(m_junit, junitXml(all), &why))
         writeFailed(QStringLiteral("JUnit report"), m_junit, why);
     if (!m_dump.isEmpty() &&
         !saveWhole(m_dump, QJsonDocument(QJsonObject::fromVariantMap(dumpState())).toJson(), &why))
         writeFailed(QStringLiteral("state dump"), m_dump, why);
-    return m_writeFailed ? kExitWriteFailed : m_errors > 0 ? 1 : 0;
+    if (m_writeFailed)
+        return kExitWriteFailed;
+    return failures() > 0 ? 1 : notRun > 0 ? kExitNotRun : 0;
 }
 
 } // namespace host

@@ -21,6 +21,9 @@ namespace host {
 // Exit codes of a session whose output files failed (sysexits.h values).
 constexpr int kExitCannotCreate = 73; // an output file or folder cannot be made at start
 constexpr int kExitWriteFailed = 74;  // an output could not be written whole
+// Every expectation that ran held, but some never ran: the session ended
+// before a scenario reached them or before a client's settled. No pass.
+constexpr int kExitNotRun = 5;
 
 // The state dump: the controller's properties and argument-less int queries
 // read through its meta-object, the screens' own hmiState(), then the rest.
@@ -47,8 +50,12 @@ public:
     void outputFailed() { m_writeFailed = true; }
 
     int errors() const { return m_errors; }
+    // Failed scenario lines and expectations that failed anywhere.
+    int failures() const { return m_errors + m_controlFailures; }
 
-    // Writes the JUnit report and the state dump; returns the exit code.
+    // Writes the JUnit report and the state dump; returns the exit code:
+    // 74 for an output not written, 1 for a failure, kExitNotRun when an
+    // expectation never ran (said on stderr), else 0.
     int finish(double seconds, const std::function<QVariantMap()>& dumpState);
 
 private:
@@ -63,6 +70,7 @@ private:
     std::map<int, TestCaseResult> m_scenarioResults;
     QVector<TestCaseResult> m_controlResults;
     int m_errors = 0;
+    int m_controlFailures = 0; // expectations of clients that did not hold
     bool m_writeFailed = false;
 };
 

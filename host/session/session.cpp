@@ -168,9 +168,9 @@ void Session::play() {
 }
 
 Task* Session::submit(const Command& c, Source* source, const Done& done) {
-    // When only the clients move the clock, what a client waits for moves it
-    // as far as it needs.
-    const bool drive = m_time != nullptr && !m_time->autoAdvance() && source != &m_console;
+    // On the virtual clock what a client waits for moves the clock as far as
+    // it needs, also while a scenario moves it.
+    const bool drive = m_time != nullptr && source != &m_console;
     if (c.kind == Command::Expect) {
         const std::shared_ptr<const Expectation> e = c.expect;
         auto check = [this, e, source](QString* got, bool* settled) {
@@ -275,8 +275,12 @@ void Session::traceEvent(const TraceEvent& e) {
 // --- what commands do to the session ---------------------------------------------------
 
 void Session::end() {
-    if (m_player.end())
-        emit scenarioEnded();
+    if (!m_player.end())
+        return;
+    // Clients stay on after the scenario: from now on only they move the clock.
+    if (m_time != nullptr && !m_options.control.isEmpty())
+        m_time->setAutoAdvance(false);
+    emit scenarioEnded();
 }
 
 void Session::quit() {

@@ -90,14 +90,16 @@ public:
 
     // Subscribers of formatted trace lines (the traced signal) come and go.
     void traceSubscribers(int delta);
-    bool hasFailed() const { return m_reports.errors() > 0; }
+    bool hasFailed() const { return m_reports.failures() > 0; }
     ConsoleSource* console() { return &m_console; }
     const EventLog& events() const { return m_events; }
 
     // The virtual clock the session runs on; nullptr on the real clock.
     void setVirtualTime(VirtualTime* time) {
         m_time = time;
-        m_stage.setFrameWait(time == nullptr || time->autoAdvance());
+        // On the virtual clock a frame is rendered as it is taken, at one
+        // moment: waiting for the next one would move the clock.
+        m_stage.setFrameWait(time == nullptr);
     }
 
     // SessionControl

@@ -37,6 +37,11 @@ void VirtualTime::finish() {
     m_driver.reset();
 }
 
+void VirtualTime::setAutoAdvance(bool on) {
+    m_autoAdvance = on;
+    m_dispatcher->setAutoAdvance(on);
+}
+
 int VirtualTime::advance(int64_t ms, std::function<void()> done) {
     return m_dispatcher->advance(ms, std::move(done));
 }

@@ -29,6 +29,8 @@ public:
     void finish();
     int64_t now() const { return m_clock.now(); }
     bool autoAdvance() const { return m_autoAdvance; }
+    // From now on the clock jumps by itself (true), or moves only by advance().
+    void setAutoAdvance(bool on);
     // See VirtualEventDispatcher::advance and cancel.
     int advance(int64_t ms, std::function<void()> done);
     void cancel(int request);
