@@ -87,7 +87,7 @@ void Reports::lineFailed(const ScenarioEvent& e, const QString& message) {
     if (e.command.kind == Command::Expect)
         return;
     TestCaseResult r;
-    r.name = QStringLiteral("%1: %2").arg(e.line).arg(e.command.words.join(' '));
+    r.name = e.command.words.join(' ');
     r.state = TestCaseResult::Error;
     r.message = QStringLiteral("%1:%2: %3").arg(m_scenario.file).arg(e.line).arg(message);
     m_scenarioResults[e.line] = r;
@@ -122,15 +122,18 @@ std::map<int, TestCaseResult> Reports::scenarioRows() const {
         if (row == rows.end()) {
             TestCaseResult r;
             r.state = TestCaseResult::Skipped;
-            r.message = QStringLiteral("not reached");
+            r.message = QStringLiteral("%1:%2: not reached: the session ended first")
+                            .arg(m_scenario.file)
+                            .arg(l.line);
             row = rows.emplace(l.line, r).first;
         }
         ScenarioEvent e;
         QString why;
-        row->second.name =
-            m_scenario.event(l, &e, &why)
-                ? QStringLiteral("%1: expect %2").arg(l.line).arg(e.command.expect->text)
-                : QStringLiteral("%1: %2").arg(l.line).arg(why);
+        // The expectation's own text names it (numbered in suites() where it
+        // repeats); the line is in the message.
+        row->second.name = m_scenario.event(l, &e, &why)
+                               ? QStringLiteral("expect %1").arg(e.command.expect->text)
+                               : QStringLiteral("line %1: %2").arg(l.line).arg(why);
     }
     return rows;
 }
@@ -144,6 +147,7 @@ QVector<TestSuiteResult> Reports::suites(double seconds) const {
         s.seconds = seconds;
         for (const auto& entry : scenarioRows())
             s.cases << entry.second;
+        numberRepeats(&s.cases);
         suites << s;
     }
     if (!m_controlResults.isEmpty()) {
@@ -151,6 +155,7 @@ QVector<TestSuiteResult> Reports::suites(double seconds) const {
         s.name = QStringLiteral("control");
         s.seconds = seconds;
         s.cases = m_controlResults;
+        numberRepeats(&s.cases);
         suites << s;
     }
     return suites;

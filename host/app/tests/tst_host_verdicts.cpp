@@ -95,6 +95,7 @@ private slots:
     void virtualTimeScenarioWithClients();
     void screenshotsTakeNoTime_data();
     void screenshotsTakeNoTime();
+    void junitNamesStayAndValidate();
 };
 
 void tst_HostVerdicts::clientExpectations_data() {
@@ -151,8 +152,8 @@ void tst_HostVerdicts::scenarioNotReached() {
     QCOMPARE(r.exitCode, 5);
     QCOMPARE(hostLines(r.errLines),
              QStringList{"hmi-host: 1 expectation never ran: the session ended first"});
-    QCOMPARE(junitCases(junit).value(1), QStringLiteral("3: expect iBlowerStatus 3: skipped: "
-                                                        "not reached"));
+    QCOMPARE(junitCases(junit).value(1), "expect iBlowerStatus 3 (2): skipped: " + file +
+                                             ":3: not reached: the session ended first");
 
     const QString socket = dir.filePath("hmi.sock");
     hostrun::LiveHost live({"--offscreen", "--control", socket, "--junit", junit});
@@ -275,6 +276,71 @@ void tst_HostVerdicts::screenshotsTakeNoTime() {
                                 .arg(names[i], QString::fromUtf8(outputs[0][i]),
                                      QString::fromUtf8(outputs[1][i]))));
     }
+}
+
+// "" when xmllint finds the file valid against our JUnit schema.
+QString schemaProblem(const QString& path) {
+    QProcess lint;
+    lint.start(QStringLiteral("xmllint"), {"--noout", "--schema", JUNIT_XSD, path});
+    if (!lint.waitForFinished(30000) || lint.exitStatus() != QProcess::NormalExit)
+        return QStringLiteral("xmllint did not run (Debian: libxml2-utils): ") + lint.errorString();
+    return lint.exitCode() == 0
+               ? QString()
+               : QString::fromUtf8(lint.readAllStandardError()) + hostrun::readText(path);
+}
+
+// A report of every kind of case: names made of the expectations' own text,
+// unchanged by a line inserted above them, and valid against the schema.
+void tst_HostVerdicts::junitNamesStayAndValidate() {
+    QTemporaryDir dir;
+    const QByteArray body = "0.1 expect screen climate\n"
+                            "+0 tap nav.parking\n"
+                            "+0 expect screen parking\n"
+                            "+0 tap no.such.item\n"
+                            "+0 expect screen climate within 0.1   # fails\n"
+                            "+0 expect screen parking\n"
+                            "+0.1 quit\n"
+                            "+0.1 expect screen parking\n";
+    QStringList names[2];
+    for (int inserted = 0; inserted < 2; ++inserted) {
+        const QString file = hostrun::writeFile(
+            dir.filePath(QStringLiteral("kinds%1.scn").arg(inserted)),
+            (inserted == 1 ? QByteArray("# a comment line above them all\n\n") : QByteArray()) +
+                body);
+        const QString junit = dir.filePath(QStringLiteral("kinds%1.xml").arg(inserted));
+        const Run r = host({"--scenario", file, "--junit", junit});
+        QCOMPARE(r.exitCode, 1);
+        const QString problem = schemaProblem(junit);
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        names[inserted] = junitCases(junit);
+        for (QString& n : names[inserted])
+            n = n.section(": ", 0, 0);
+    }
+    QCOMPARE(names[0], (QStringList{"expect screen climate", "expect screen parking",
+                                    "tap no.such.item", "expect screen climate (2)",
+                                    "expect screen parking (2)", "expect screen parking (3)"}));
+    QCOMPARE(names[1], names[0]);
+
+    // A client's cases, the one still waiting at the end among them.
+    const QString socket = dir.filePath("hmi.sock");
+    const QString junit = dir.filePath("control.xml");
+    hostrun::LiveHost live({"--offscreen", "--control", socket, "--junit", junit});
+    QVERIFY2(live.waitForOut("control socket "), qPrintable(live.output()));
+    Client c, waiting;
+    QVERIFY(c.connect(socket) && waiting.connect(socket));
+    QCOMPARE(c.command("expect iCVBSStatus 0"), QStringLiteral("ok"));
+    QCOMPARE(c.command("expect iCVBSStatus 0"), QStringLiteral("ok"));
+    QVERIFY(c.command("expect iCVBSStatus 1 within 0").startsWith("error: "));
+    waiting.send("expect iCVBSStatus 5 within 60");
+    QCOMPARE(c.command("quit"), QStringLiteral("ok"));
+    QCOMPARE(live.finish(), 1);
+    const QString problem = schemaProblem(junit);
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    QStringList cases = junitCases(junit);
+    for (QString& n : cases)
+        n = n.section(": ", 0, 0);
+    QCOMPARE(cases, (QStringList{"expect iCVBSStatus 0", "expect iCVBSStatus 0 (2)",
+                                 "expect iCVBSStatus 1", "expect iCVBSStatus 5"}));
 }
 
 QTEST_GUILESS_MAIN(tst_HostVerdicts)
