@@ -49,13 +49,12 @@ Session::Session(const Options& options, const Scenario& scenario)
     });
     updateTracing();
     m_drainTimer.setInterval(50);
-    connect(&m_drainTimer, &QTimer::timeout, this, [this] {
-        m_tracer.drain();
-        collectErrors();
-    });
+    connect(&m_drainTimer, &QTimer::timeout, this, &Session::drain);
 }
 
 Session::~Session() {
+    if (m_time != nullptr)
+        m_time->setBeforePass(nullptr);
     sim::setResponder(nullptr);
     m_vehicle.setListener(nullptr);
 }
@@ -72,6 +71,11 @@ void Session::lineFailed(const ScenarioEvent& e, const QString& message) {
         end();
         emit quitRequested();
     }
+}
+
+void Session::drain() {
+    m_tracer.drain();
+    collectErrors();
 }
 
 void Session::collectErrors() {
@@ -104,6 +108,9 @@ void Session::boot() {
             execute(c, &m_console, &error);
     }
     m_player.boot();
+    // What those lines made the vehicle announce is gone before the plug-in
+    // attaches; else it lands, or not, as the threads happen to run.
+    sim::waitIdle();
 }
 
 bool Session::started(QObject* controller, const QVector<CapturedSignal>& startup, QString* error) {
@@ -161,7 +168,8 @@ void Session::setDisplay(QQuickItem* display) {
 }
 
 void Session::play() {
-    m_drainTimer.start();
+    if (m_time == nullptr) // on the virtual clock each turn of the loop drains
+        m_drainTimer.start();
     // An open-ended session at the window, or one driven over the control socket.
     m_player.play(m_options.scenario.isEmpty() &&
                   (!m_options.offscreen || !m_options.control.isEmpty()));

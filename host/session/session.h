@@ -100,6 +100,11 @@ public:
         // On the virtual clock a frame is rendered as it is taken, at one
         // moment: waiting for the next one would move the clock.
         m_stage.setFrameWait(time == nullptr);
+        // The vehicle's records are taken at every turn of the loop rather
+        // than by a timer: one ticking every 50 ms would make the idle
+        // stretches of the clock cost wall time.
+        if (time != nullptr)
+            time->setBeforePass([this] { drain(); });
     }
 
     // SessionControl
@@ -125,6 +130,7 @@ signals:
 
 private:
     friend class ConsoleSource;
+    void drain();
     void collectErrors();
     void updateTracing();
     void traceEvent(const TraceEvent& e);

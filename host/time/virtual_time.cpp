@@ -9,7 +9,11 @@ namespace host {
 VirtualTime::VirtualTime(bool autoAdvance, std::function<void()> barrier)
     : m_autoAdvance(autoAdvance), m_dispatcher(new VirtualEventDispatcher(&m_clock)) {
     m_dispatcher->setAutoAdvance(autoAdvance);
-    m_dispatcher->setBarrier(std::move(barrier));
+    m_dispatcher->setBarrier([this, barrier = std::move(barrier)] {
+        barrier();
+        if (m_beforePass)
+            m_beforePass();
+    });
     QCoreApplication::setEventDispatcher(m_dispatcher);
     ElapsedClock::useVirtualClock(&m_clock);
 }
