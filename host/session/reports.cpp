@@ -181,7 +181,7 @@ int Reports::finish(double seconds, const std::function<QVariantMap()>& dumpStat
         writeFailed(QStringLiteral("state dump"), m_dump, why);
     if (m_writeFailed)
         return kExitWriteFailed;
-    return failures() > 0 ? 1 : notRun > 0 ? kExitNotRun : 0;
+    return failures() > 0 ? kExitFailed : notRun > 0 ? kExitNotRun : kExitOk;
 }
 
 } // namespace host
