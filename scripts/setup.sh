@@ -15,6 +15,7 @@ PACKAGES=(
     fonts-dejavu-core
     help2man
     libxml2-utils
+    python3 python3-pytest
 )
 
 "$ROOT/scripts/ensure-packages.sh" "${PACKAGES[@]}"
