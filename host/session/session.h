@@ -102,9 +102,10 @@ public:
         m_stage.setFrameWait(time == nullptr);
         // The vehicle's records are taken at every turn of the loop rather
         // than by a timer: one ticking every 50 ms would make the idle
-        // stretches of the clock cost wall time.
+        // stretches of the clock cost wall time. Error lines enter the event
+        // log when an expectation looks, as before a client's first look.
         if (time != nullptr)
-            time->setBeforePass([this] { drain(); });
+            time->setBeforePass([this] { m_tracer.drain(); });
     }
 
     // SessionControl
