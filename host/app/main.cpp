@@ -25,6 +25,8 @@
 #include "app/unix_signals.h"
 #include "commands/scenario.h"
 #include "outputs/error_line.h"
+#include "panel/panel_access.h"
+#include "panel/panel_server.h"
 #include "screens/screen_loader.h"
 #include "session/session.h"
 #include "session/startup_signals.h"
@@ -87,6 +89,22 @@ int main(int argc, char** argv) {
         host::errorLine(QStringLiteral(
             "--virtual-time cannot follow --qml's live reload, which keeps real time"));
         return 64;
+    }
+    host::PanelOptions panelOptions;
+    if (!options.panel.isEmpty()) {
+        if (!host::parsePanelAddress(options.panel, &panelOptions.address, &error)) {
+            host::errorLine(error);
+            return 64;
+        }
+        if (options.virtualTime) {
+            host::errorLine(QStringLiteral(
+                "--virtual-time cannot keep --panel's live view, which follows real time"));
+            return 64;
+        }
+        panelOptions.tokenFile = options.panelTokenFile;
+        panelOptions.pageDir =
+            host::installedDataPath(host::executableDir(), QStringLiteral(AC_INSTALL_BINDIR),
+                                    QStringLiteral(AC_INSTALL_DATADIR "/panel"));
     }
     if (!options.qmlDir.isEmpty() && !host::checkScreensFolder(options.qmlDir, &error)) {
         host::errorLine(error);
@@ -187,6 +205,11 @@ int main(int argc, char** argv) {
         host::errorLine(error);
         return 2;
     }
+    host::PanelServer panel(&session);
+    if (!options.panel.isEmpty() && !panel.listen(panelOptions, &error)) {
+        host::errorLine(error);
+        return 2;
+    }
     session.boot();
 
     QQmlApplicationEngine engine;
@@ -225,14 +248,18 @@ int main(int argc, char** argv) {
     host::ScreenLoader screens(&engine, options.qmlDir);
     QObject::connect(&screens, &host::ScreenLoader::displayChanged, &session,
                      &host::Session::setDisplay);
+    QObject::connect(&screens, &host::ScreenLoader::displayChanged, &panel,
+                     [&panel](QQuickItem* display) { panel.setDisplay(display); });
+    panel.setWindow(qobject_cast<QQuickWindow*>(engine.rootObjects().first()));
     session.setScreensState([&screens] { return screens.state(); });
     if (!screens.attach(qobject_cast<QQuickWindow*>(engine.rootObjects().first()), &error)) {
         host::errorLine(error);
         return 4;
     }
 
-    // With a control socket the host stays up until `quit` or a signal.
-    if ((options.offscreen || options.exitAtEnd) && options.control.isEmpty())
+    // With a control socket or the panel the host stays up until `quit` or a signal.
+    if ((options.offscreen || options.exitAtEnd) && options.control.isEmpty() &&
+        options.panel.isEmpty())
         QObject::connect(&session, &host::Session::scenarioEnded, &app, &QCoreApplication::quit,
                          Qt::QueuedConnection);
     QObject::connect(&session, &host::Session::quitRequested, &app, &QCoreApplication::quit,
@@ -244,6 +271,7 @@ int main(int argc, char** argv) {
     session.play();
     host::execUntilStopped(app);
     control.endPending();
+    panel.endPending();
     int code = session.finish();
     if (virtualTime != nullptr)
         virtualTime->finish();
@@ -264,6 +292,7 @@ int main(int argc, char** argv) {
     // Everything is written: what is left is teardown, which must not hang.
     // The control socket goes first, as the watchdog may cut the rest short.
     control.close();
+    panel.close();
     host::armExitWatchdog(code);
     return code;
 }
