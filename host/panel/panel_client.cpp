@@ -4,7 +4,7 @@
 #include <QJsonDocument>
 #include <QWebSocket>
 
-#include "outputs/error_line.h"
+#include "base/error_line.h"
 #include "panel/panel_server.h"
 #include "session/session.h"
 

@@ -9,7 +9,7 @@
 
 #include <cstdio>
 
-#include "outputs/error_line.h"
+#include "base/error_line.h"
 #include "panel/command_catalog.h"
 #include "panel/panel_client.h"
 #include "session/session.h"
