@@ -2,9 +2,9 @@
 """The browser panel under a display that keeps changing, as rows of the
 table in bench/README.md.
 
-hmi-host --panel runs offscreen with the reverse camera up while a ramp moves
-an obstacle in front of a rear sensor, so that the display shows a new
-picture all the time. Three runs of SECONDS each (default 60):
+hmi-host --panel runs offscreen on the climate screen while ramps move both
+temperatures up and down in steps of 0.1 s, so that the display changes all
+the time. Three runs of SECONDS each (default 60):
 
 - none: no panel client;
 - reading: one client that reads everything; how many pictures a second it
@@ -15,7 +15,7 @@ For each: hmi-host's resident memory after the first 5 s and at the end, and
 its CPU seconds. Flat memory with the stalled client is the point: the host
 sends live data only while little of it is unread, so nothing queues.
 
-Usage: bench/panel_stall.py BUILD_DIR [SECONDS]
+Usage: bench/panel_stall.py BUILD_DIR [SECONDS [none|reading|stalled ...]]
 """
 import base64
 import os
@@ -121,7 +121,7 @@ def run(build, seconds, client):
             raise RuntimeError("hmi-host ended")
     while not os.path.exists(sock):
         time.sleep(0.05)
-    control(sock, "reverse on")
+    control(sock, "show climate")
     ws = open_channel(port) if client else None
     start = time.monotonic()
     pictures = 0
@@ -130,12 +130,12 @@ def run(build, seconds, client):
     ramp_up = False
     while time.monotonic() - start < seconds:
         now = time.monotonic()
-        # An obstacle that comes and goes in steps of 0.1 s, for the whole run.
+        # Both temperatures up and down in steps of 0.1 s, for the whole run.
         if now >= ramp_at:
             ramp_up = not ramp_up
-            a, b = (20, 250) if ramp_up else (250, 20)
+            a, b = (32, 82) if ramp_up else (82, 32)
             ramp(sock, a, b)
-            ramp_at = now + 10
+            ramp_at = now + 5
         until = min(start + seconds, now + 1)
         if client == "reading":
             pictures += read_frames(ws, until)
@@ -155,8 +155,9 @@ def run(build, seconds, client):
 
 def ramp(sock, a, b):
     # A ramp is answered when its last step ran: sent from a thread of its own.
-    threading.Thread(target=control, args=(sock, f"ramp sensor rl {a} {b} 10"),
-                     daemon=True).start()
+    for item in ("drivertemp", "passengertemp"):
+        threading.Thread(target=control, args=(sock, f"ramp climate {item} {a} {b} 5"),
+                         daemon=True).start()
 
 
 def main():
@@ -164,8 +165,9 @@ def main():
     seconds = float(sys.argv[2]) if len(sys.argv) > 2 else 60
     print("| client | resident after 5 s | resident at the end | host CPU s | pictures/s |")
     print("|---|---|---|---|---|")
-    for client in (None, "reading", "stalled"):
-        r = run(build, seconds, client)
+    kinds = sys.argv[3:] or ["none", "reading", "stalled"]
+    for kind in kinds:
+        r = run(build, seconds, None if kind == "none" else kind)
         pps = "" if r["pictures_per_s"] is None else f"{r['pictures_per_s']:.1f}"
         print(f"| {r['client']} | {r['rss_5s'] / 1024:.1f} MiB | {r['rss_end'] / 1024:.1f} MiB "
               f"| {r['cpu']:.1f} | {pps} |", flush=True)

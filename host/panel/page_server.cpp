@@ -28,9 +28,11 @@ MHD_Result onRequest(void* cls, MHD_Connection* connection, const char* url, con
     *uploadSize = 0;
     unsigned status = 0;
     const PageFile* file = static_cast<const PageServer*>(cls)->answer(method, url, &status);
-    // The page's files stay as they are while the server runs.
+    // The page's files stay as they are while the server runs; the library
+    // only reads a persistent buffer, though its interface takes it unconst.
     MHD_Response* response = MHD_create_response_from_buffer(
-        static_cast<size_t>(file->body.size()), const_cast<char*>(file->body.constData()),
+        static_cast<size_t>(file->body.size()),
+        const_cast<char*>(file->body.constData()), // NOLINT(cppcoreguidelines-pro-type-const-cast)
         MHD_RESPMEM_PERSISTENT);
     if (response == nullptr)
         return MHD_NO;

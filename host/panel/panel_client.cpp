@@ -13,9 +13,8 @@ namespace host {
 PanelClient::PanelClient(QWebSocket* socket, Session* session, PanelServer* server)
     : QObject(server), m_socket(socket), m_session(session), m_server(server) {
     socket->setParent(this);
-    // A command line is a line; a message of a megabyte is no one's.
-    socket->setMaxAllowedIncomingMessageSize(64 * 1024);
-    socket->setMaxAllowedIncomingFrameSize(64 * 1024);
+    socket->setMaxAllowedIncomingMessageSize(kMaxMessage);
+    socket->setMaxAllowedIncomingFrameSize(kMaxMessage);
     mark = session->events().now(); // "since the previous expect" starts here
     connect(socket, &QWebSocket::textMessageReceived, this,
             [this](const QString& message) { received(message); });

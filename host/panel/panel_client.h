@@ -33,6 +33,8 @@ public:
     static constexpr qint64 kMaxUnread = qint64(8) << 20;
     // Lines sent while one still runs wait, up to this many.
     static constexpr int kMaxWaiting = 64;
+    // A command line is a line; a message longer than this closes the connection.
+    static constexpr quint64 kMaxMessage = quint64(64) << 10;
     static constexpr int kLogBacklog = 500;
 
     // Owned by the server, which goes before the session does.
