@@ -42,7 +42,9 @@ bool parsePanelAddress(const QString& text, PanelAddress* out, QString* error) {
     if (colon >= 0 && host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0) {
         a.address = QHostAddress(QHostAddress::LocalHost);
     } else if (colon >= 0) {
-        if (host.isEmpty() || !a.address.setAddress(host)) {
+        // Four numbers for IPv4: "10.1" is no one's way of writing 10.0.0.1 here.
+        const bool v4 = !host.contains(QLatin1Char(':'));
+        if (host.isEmpty() || !a.address.setAddress(host) || (v4 && host.count('.') != 3)) {
             *error = QStringLiteral("--panel %1: \"%2\" is not an IP address (nor localhost)")
                          .arg(text, host);
             return false;

@@ -59,6 +59,7 @@ void tst_PanelAccess::address_data() {
     QTest::newRow("v6 no port") << "[::1]" << false << "" << 0 << false << "[ADDRESS]:PORT";
     QTest::newRow("a name") << "bench.local:9000" << false << "" << 0 << false
                             << "not an IP address";
+    QTest::newRow("short v4") << "10.1:9000" << false << "" << 0 << false << "not an IP address";
     QTest::newRow("empty address") << ":9000" << false << "" << 0 << false << "not an IP address";
     QTest::newRow("no port") << "127.0.0.1:" << false << "" << 0 << false << "0 to 65534";
     QTest::newRow("signed") << "+80" << false << "" << 0 << false << "0 to 65534";
