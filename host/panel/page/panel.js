@@ -166,6 +166,7 @@ function showState(dump) {
 function showPicture(blob) {
   const url = URL.createObjectURL(blob);
   $("display").src = url;
+  $("display").hidden = false;
   if (pictureUrl) URL.revokeObjectURL(pictureUrl);
   pictureUrl = url;
 }

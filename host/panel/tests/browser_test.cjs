@@ -314,6 +314,7 @@ async function main() {
   });
   const why = await p3.textContent("#token-why");
   if (!why.includes("refused")) fail("the page does not say the token was refused: " + why);
+  await p3.screenshot({ path: path.join(shots, "panel-token.png") });
   await p3.fill("#token-input", remote.token);
   await p3.click("#token-form button");
   await live(p3, "the browser with the token");
