@@ -98,12 +98,12 @@ int main(int argc, char** argv) {
     if (!options.panel.isEmpty()) {
         if (!host::parsePanelAddress(options.panel, &panelOptions.address, &error)) {
             host::errorLine(error);
-            return 64;
+            return host::kExitUsage;
         }
         if (options.virtualTime) {
             host::errorLine(QStringLiteral(
                 "--virtual-time cannot keep --panel's live view, which follows real time"));
-            return 64;
+            return host::kExitUsage;
         }
         panelOptions.tokenFile = options.panelTokenFile;
         panelOptions.pageDir =
@@ -219,7 +219,7 @@ int main(int argc, char** argv) {
     host::PanelServer panel(&session);
     if (!options.panel.isEmpty() && !panel.listen(panelOptions, &error)) {
         host::errorLine(error);
-        return 2;
+        return host::kExitCannotStart;
     }
     session.boot();
 
