@@ -219,8 +219,9 @@ ParseResult parseOptions(const QStringList& arguments, Options* out, QString* me
     // An empty value is a variable left unset ("--junit $OUT"), never a
     // request for the default: a run of nothing must not pass.
     const QList<const QCommandLineOption*> valued = {
-        &d.plugin, &d.scenario, &d.record,  &d.traceFormat, &d.screenshotDir, &d.dumpState,
-        &d.junit,  &d.coverage, &d.control, &d.failAttach,  &d.qml,           &d.exportQml};
+        &d.plugin,         &d.scenario,   &d.record,   &d.traceFormat, &d.screenshotDir,
+        &d.dumpState,      &d.junit,      &d.coverage, &d.control,     &d.panel,
+        &d.panelTokenFile, &d.failAttach, &d.qml,      &d.exportQml};
     for (const QCommandLineOption* option : valued) {
         if (!parser.values(*option).contains(QString()))
             continue;

@@ -170,9 +170,10 @@ void tst_HostVerdicts::scenarioNotReached() {
 void tst_HostVerdicts::emptyValuesRefused_data() {
     QTest::addColumn<QString>("option");
     QTest::addColumn<QString>("line");
-    const QStringList valued = {"plugin",         "scenario",   "record",    "trace-format",
-                                "screenshot-dir", "dump-state", "junit",     "coverage",
-                                "fail-attach",    "qml",        "export-qml"};
+    const QStringList valued = {"plugin",          "scenario",   "record",     "trace-format",
+                                "screenshot-dir",  "dump-state", "junit",      "coverage",
+                                "fail-attach",     "qml",        "export-qml", "panel",
+                                "panel-token-file"};
     // --help names every option that takes a value as --NAME <VALUE>: each is here.
     QProcess help;
     help.start(QStringLiteral(HMI_HOST), {"--help"});
