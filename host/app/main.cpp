@@ -126,10 +126,16 @@ int main(int argc, char** argv) {
     options.offscreen = options.offscreen || platform == "offscreen" ||
                         options.platform == "offscreen" ||
                         (noDisplay && platform.isEmpty() && options.platform.isEmpty());
+    // A window would show the clock running ahead of the user: the run goes
+    // offscreen, and says so, unless a window platform was asked for by name.
     if (options.virtualTime && !options.offscreen) {
-        host::errorLine(QStringLiteral(
-            "--virtual-time runs offscreen; a window would show the clock running ahead of you"));
-        return host::kExitUsage;
+        if (!options.platform.isEmpty()) {
+            host::errorLine(QStringLiteral("--virtual-time runs offscreen; a window would show "
+                                           "the clock running ahead of you"));
+            return host::kExitUsage;
+        }
+        host::errorLine(QStringLiteral("--virtual-time runs offscreen: no window is shown"));
+        options.offscreen = true;
     }
     if (options.offscreen)
         qputenv("QT_QPA_PLATFORM", "offscreen");
