@@ -121,10 +121,8 @@ Verdict settleOptions(host::Options* options) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     // A control socket that cannot be opened ends the host with its one line
     // before Qt can warn about the runtime folder.
-    if (!options.control.isEmpty() && !host::checkControlPath(options.control, &error)) {
-        host::errorLine(error);
-        return host::kExitCannotStart;
-    }
+    if (!options->control.isEmpty() && !host::checkControlPath(options->control, &error))
+        return refuse(host::kExitCannotStart, error);
     // Qt wants a runtime folder and warns when it has to make one up (a window
     // on a display reached over ssh, a container): the private one the control
     // socket falls back to, once checked.
