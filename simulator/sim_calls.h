@@ -7,6 +7,8 @@
 // is a compile error rather than a record that falls through to "call NAME".
 // The names are the platform's functions, spelt as its headers spell them.
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 
 namespace sim {
@@ -55,19 +57,19 @@ constexpr Row kTable[] = {
 };
 
 // The name a call is recorded under ("" for Other).
-constexpr const char* name(Call call) {
-    for (const Row& r : kTable)
-        if (r.call == call)
-            return r.name;
-    return "";
+inline const char* name(Call call) {
+    const Row* end = std::end(kTable);
+    const Row* r =
+        std::find_if(std::begin(kTable), end, [call](const Row& x) { return x.call == call; });
+    return r == end ? "" : r->name;
 }
 
 // The call a record's function names; Other when no row has that name.
 inline Call callOf(const std::string& function) {
-    for (const Row& r : kTable)
-        if (function == r.name)
-            return r.call;
-    return Call::Other;
+    const Row* end = std::end(kTable);
+    const Row* r =
+        std::find_if(std::begin(kTable), end, [&](const Row& x) { return function == x.name; });
+    return r == end ? Call::Other : r->call;
 }
 
 } // namespace calls

@@ -182,22 +182,27 @@ std::unique_ptr<host::VirtualTime> makeVirtualTime(const host::Options& options)
 // takes: it would read ours as its -plugin and such.
 class QtArguments {
 public:
-    explicit QtArguments(const QStringList& args) {
-        for (const QString& a : host::qtArguments(args))
-            m_args.push_back(a.toLocal8Bit());
+    explicit QtArguments(const QStringList& args)
+        : m_args(encoded(host::qtArguments(args))), m_argc(static_cast<int>(m_args.size())) {
         m_argv.reserve(m_args.size() + 1);
         for (QByteArray& a : m_args)
             m_argv.push_back(a.data());
         m_argv.push_back(nullptr);
-        m_argc = static_cast<int>(m_args.size());
     }
     int& argc() { return m_argc; }
     char** argv() { return m_argv.data(); }
 
 private:
+    static std::vector<QByteArray> encoded(const QStringList& args) {
+        std::vector<QByteArray> out;
+        for (const QString& a : args)
+            out.push_back(a.toLocal8Bit());
+        return out;
+    }
+
     std::vector<QByteArray> m_args;
+    int m_argc;
     std::vector<char*> m_argv;
-    int m_argc = 0;
 };
 
 // The session's files and the control socket, then the vehicle.
