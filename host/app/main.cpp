@@ -29,6 +29,8 @@
 #include "base/startup_signals.h"
 #include "base/unix_signals.h"
 #include "commands/scenario.h"
+#include "panel/panel_access.h"
+#include "panel/panel_server.h"
 #include "screens/screen_loader.h"
 #include "session/session.h"
 #include "sim_control.h"
@@ -89,8 +91,9 @@ int exportBuiltInScreens(const host::Options& options) {
 }
 
 // What the options leave open, decided before Qt starts: the plug-in's path,
-// the platform, the environment Qt reads; and the combinations refused.
-Verdict settleOptions(host::Options* options) {
+// the platform, the environment Qt reads, the panel's address; and the
+// combinations refused.
+Verdict settleOptions(host::Options* options, host::PanelOptions* panel) {
     // Live reload follows changes to the files in real time, which the
     // virtual clock does not keep.
     if (options->virtualTime && !options->qmlDir.isEmpty())
@@ -99,6 +102,17 @@ Verdict settleOptions(host::Options* options) {
             QStringLiteral(
                 "--virtual-time cannot follow --qml's live reload, which keeps real time"));
     QString error;
+    if (!options->panel.isEmpty()) {
+        if (!host::parsePanelAddress(options->panel, &panel->address, &error))
+            return refuse(host::kExitUsage, error);
+        if (options->virtualTime)
+            return refuse(host::kExitUsage, QStringLiteral("--virtual-time cannot keep --panel's "
+                                                           "live view, which follows real time"));
+        panel->tokenFile = options->panelTokenFile;
+        panel->pageDir =
+            host::installedDataPath(host::executableDir(), QStringLiteral(AC_INSTALL_BINDIR),
+                                    QStringLiteral(AC_INSTALL_DATADIR "/panel"));
+    }
     if (!options->qmlDir.isEmpty() && !host::checkScreensFolder(options->qmlDir, &error))
         return refuse(host::kExitCannotStart, error);
     if (options->plugin.isEmpty())
@@ -172,10 +186,13 @@ void prepareQt(const host::Options& options) {
 std::unique_ptr<host::VirtualTime> makeVirtualTime(const host::Options& options) {
     if (!options.virtualTime)
         return nullptr;
-    return std::make_unique<host::VirtualTime>(options.control.isEmpty(), [] {
-        if (!sim::idle())
-            sim::waitIdle();
-    });
+    // A scenario's timeline moves the clock by itself; without one only the
+    // clients do (see Session::end for what follows a scenario).
+    return std::make_unique<host::VirtualTime>(
+        options.control.isEmpty() || !options.scenario.isEmpty(), [] {
+            if (!sim::idle())
+                sim::waitIdle();
+        });
 }
 
 // Qt's own options of the command line, as the argc and argv its application
@@ -205,9 +222,10 @@ private:
     std::vector<char*> m_argv;
 };
 
-// The session's files and the control socket, then the vehicle.
-Verdict openSession(const host::Options& options, host::VirtualTime* virtualTime,
-                    host::Session* session, host::ControlServer* control) {
+// The session's files, the control socket and the panel, then the vehicle.
+Verdict openSession(const host::Options& options, const host::PanelOptions& panelOptions,
+                    host::VirtualTime* virtualTime, host::Session* session,
+                    host::ControlServer* control, host::PanelServer* panel) {
     QString error;
     session->setVirtualTime(virtualTime);
     if (!session->open(&error))
@@ -215,6 +233,8 @@ Verdict openSession(const host::Options& options, host::VirtualTime* virtualTime
                                               : host::kExitCannotCreate,
                       error);
     if (!options.control.isEmpty() && !control->listen(options.control, &error))
+        return refuse(host::kExitCannotStart, error);
+    if (!options.panel.isEmpty() && !panel->listen(panelOptions, &error))
         return refuse(host::kExitCannotStart, error);
     session->boot();
     return kGoOn;
@@ -251,11 +271,15 @@ Verdict loadWindow(QQmlApplicationEngine* engine, host::Session* session) {
     return kGoOn;
 }
 
-// The screens in the window's display, built-in or from --qml's folder.
+// The screens in the window's display, built-in or from --qml's folder; the
+// session and the panel follow the display.
 Verdict loadScreens(QQmlApplicationEngine* engine, host::ScreenLoader* screens,
-                    host::Session* session) {
+                    host::Session* session, host::PanelServer* panel) {
     QObject::connect(screens, &host::ScreenLoader::displayChanged, session,
                      &host::Session::setDisplay);
+    QObject::connect(screens, &host::ScreenLoader::displayChanged, panel,
+                     [panel](QQuickItem* display) { panel->setDisplay(display); });
+    panel->setWindow(qobject_cast<QQuickWindow*>(engine->rootObjects().first()));
     session->setScreensState([screens] { return screens->state(); });
     QString error;
     if (!screens->attach(qobject_cast<QQuickWindow*>(engine->rootObjects().first()), &error))
@@ -267,8 +291,9 @@ Verdict loadScreens(QQmlApplicationEngine* engine, host::ScreenLoader* screens,
 // offscreen or with --exit-at-end, on `quit`, or on a stop signal.
 void play(QGuiApplication& app, const host::Options& options, host::VirtualTime* virtualTime,
           host::Session* session) {
-    // With a control socket the host stays up until `quit` or a signal.
-    if ((options.offscreen || options.exitAtEnd) && options.control.isEmpty())
+    // With a control socket or the panel the host stays up until `quit` or a signal.
+    if ((options.offscreen || options.exitAtEnd) && options.control.isEmpty() &&
+        options.panel.isEmpty())
         QObject::connect(session, &host::Session::scenarioEnded, &app, &QCoreApplication::quit,
                          Qt::QueuedConnection);
     QObject::connect(session, &host::Session::quitRequested, &app, &QCoreApplication::quit,
@@ -282,8 +307,10 @@ void play(QGuiApplication& app, const host::Options& options, host::VirtualTime*
 }
 
 // The outputs written, the exit code of the run.
-int finish(host::VirtualTime* virtualTime, host::Session* session, host::ControlServer* control) {
+int finish(host::VirtualTime* virtualTime, host::Session* session, host::ControlServer* control,
+           host::PanelServer* panel) {
     control->endPending();
+    panel->endPending();
     int code = session->finish();
     if (virtualTime != nullptr)
         virtualTime->finish();
@@ -299,11 +326,12 @@ int finish(host::VirtualTime* virtualTime, host::Session* session, host::Control
     }
     // After SIGINT or SIGTERM: 0 once everything is written, 128 + the signal
     // when the recording, report or dump could not be.
-    if (host::stopSignal() != 0 && code != host::kExitOk && !session->hasFailed())
+    if (host::stopSignal() != 0 && code == host::kExitWriteFailed)
         code = host::exitBySignal(host::stopSignal());
     // Everything is written: what is left is teardown, which must not hang.
     // The control socket goes first, as the watchdog may cut the rest short.
     control->close();
+    panel->close();
     host::armExitWatchdog(code);
     return code;
 }
@@ -324,7 +352,8 @@ int main(int argc, char** argv) {
         return *done;
     if (!options.exportQml.isEmpty())
         return exportBuiltInScreens(options);
-    if (const Verdict refused = settleOptions(&options))
+    host::PanelOptions panelOptions;
+    if (const Verdict refused = settleOptions(&options, &panelOptions))
         return *refused;
     host::PluginLoader plugin;
     host::Scenario scenario;
@@ -344,7 +373,9 @@ int main(int argc, char** argv) {
 
     host::Session session(options, scenario);
     host::ControlServer control(&session);
-    if (const Verdict refused = openSession(options, virtualTime.get(), &session, &control))
+    host::PanelServer panel(&session);
+    if (const Verdict refused =
+            openSession(options, panelOptions, virtualTime.get(), &session, &control, &panel))
         return *refused;
 
     QQmlApplicationEngine engine;
@@ -357,9 +388,9 @@ int main(int argc, char** argv) {
     if (const Verdict refused = loadWindow(&engine, &session))
         return *refused;
     host::ScreenLoader screens(&engine, options.qmlDir);
-    if (const Verdict refused = loadScreens(&engine, &screens, &session))
+    if (const Verdict refused = loadScreens(&engine, &screens, &session, &panel))
         return *refused;
 
     play(app, options, virtualTime.get(), &session);
-    return finish(virtualTime.get(), &session, &control);
+    return finish(virtualTime.get(), &session, &control, &panel);
 }
