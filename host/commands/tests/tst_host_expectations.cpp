@@ -241,6 +241,14 @@ void tst_HostExpectations::interfaceLines_data() {
         << "1: notify: a notification carries at most 64 payload bytes, not 65";
     QTest::newRow("a short read") << "+0.1 read-fault 1924 short 4\n+0 call getPDCInfo\n"
                                   << 0 << "";
+    // TIMES reads fail, and the one after them answers.
+    QTest::newRow("a read fault for three reads")
+        << "+0.1 read-fault 1954 error -5 3\n+0 call ignitionSlot\n+0 call ignitionSlot\n"
+           "+0 call ignitionSlot\n+0 call ignitionSlot\n+0 expect error *ret = -5 count 3\n"
+        << 0 << "";
+    QTest::newRow("a read fault of result 0")
+        << "+0 read-fault 1924 error 0\n"
+        << 65 << "1: read-fault: error 0 is a good read; give another code";
     QTest::newRow("a read fault of no kind")
         << "+0 read-fault 1924 slow 4\n"
         << 65 << "1: read-fault: 'slow' is not error|short|off";
