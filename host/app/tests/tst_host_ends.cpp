@@ -9,9 +9,9 @@
 #include <QtTest>
 
 #include <csignal>
-#include <sys/resource.h>
 #include <fcntl.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 

@@ -165,8 +165,8 @@ void tst_HostInstalled::completionChecked() {
     QString why;
     QVERIFY2(loader.load(QStringLiteral(COMPLETES), &why), qPrintable(why));
     QObject* controller = nullptr;
-    const bool started = loader.start(engine.rootContext(), QStringLiteral("acCtrl"), &controller,
-                                      &why);
+    const bool started =
+        loader.start(engine.rootContext(), QStringLiteral("acCtrl"), &controller, &why);
     QCOMPARE(why, error);
     QCOMPARE(started, error.isEmpty());
     QCOMPARE(controller != nullptr, error.isEmpty());

@@ -203,8 +203,8 @@ void tst_HostRun::recordPlayback() {
 // the display, which would land somewhere else when played back.
 void tst_HostRun::recordingKeepsPanelCommands() {
     QTemporaryDir dir;
-    const QString scenario = hostrun::writeFile(dir.filePath("taps.scn"),
-                                                "+0.1 tap panel.reverse.on\n+0.1 tap nav.parking\n");
+    const QString scenario = hostrun::writeFile(
+        dir.filePath("taps.scn"), "+0.1 tap panel.reverse.on\n+0.1 tap nav.parking\n");
     const QString recording = dir.filePath("session.scn");
     const Run r = runHost({"--offscreen", "--scenario", scenario, "--record", recording});
     QVERIFY2(r.exitCode == 0, qPrintable(r.errLines.join('\n')));

@@ -118,8 +118,8 @@ void tst_HostReports::coverageCountsExpectationReads() {
         const QString json = dir.filePath("run" + n + ".json");
         const QByteArray text = "+0.1 expect iBlowerStatus *\n" +
                                 QByteArray("+0 expect iBlowerStatus 3\n").repeated(extra);
-        const Run r = host({"--virtual-time", "--scenario", writeFile(dir, "run" + n + ".scn", text),
-                            "--coverage", json});
+        const Run r = host({"--virtual-time", "--scenario",
+                            writeFile(dir, "run" + n + ".scn", text), "--coverage", json});
         QCOMPARE(r.exitCode, 0);
         reads << readJson(json)
                      .value("topics")

@@ -183,7 +183,8 @@ void tst_HostVirtualTime::virtualTimeOverControl() {
 // the clock on to that look, also for a deadline between two steps.
 void tst_HostVirtualTime::virtualTimeDeadlinesOnPollSteps() {
     QTemporaryDir dir;
-    const QString file = writeFile(dir, "deadline.scn", "+0.1 expect iBlowerStatus 9 within 0.02\n");
+    const QString file =
+        writeFile(dir, "deadline.scn", "+0.1 expect iBlowerStatus 9 within 0.02\n");
     const QString junit = dir.filePath("report.xml");
     const Run r = host({"--virtual-time", "--scenario", file, "--junit", junit});
     QCOMPARE(r.exitCode, 1);
