@@ -28,6 +28,8 @@
 #include "base/startup_signals.h"
 #include "base/unix_signals.h"
 #include "commands/scenario.h"
+#include "panel/panel_access.h"
+#include "panel/panel_server.h"
 #include "screens/screen_loader.h"
 #include "session/session.h"
 #include "sim_control.h"
@@ -91,6 +93,22 @@ int main(int argc, char** argv) {
         host::errorLine(QStringLiteral(
             "--virtual-time cannot follow --qml's live reload, which keeps real time"));
         return host::kExitUsage;
+    }
+    host::PanelOptions panelOptions;
+    if (!options.panel.isEmpty()) {
+        if (!host::parsePanelAddress(options.panel, &panelOptions.address, &error)) {
+            host::errorLine(error);
+            return host::kExitUsage;
+        }
+        if (options.virtualTime) {
+            host::errorLine(QStringLiteral(
+                "--virtual-time cannot keep --panel's live view, which follows real time"));
+            return host::kExitUsage;
+        }
+        panelOptions.tokenFile = options.panelTokenFile;
+        panelOptions.pageDir =
+            host::installedDataPath(host::executableDir(), QStringLiteral(AC_INSTALL_BINDIR),
+                                    QStringLiteral(AC_INSTALL_DATADIR "/panel"));
     }
     if (!options.qmlDir.isEmpty() && !host::checkScreensFolder(options.qmlDir, &error)) {
         host::errorLine(error);
@@ -166,10 +184,13 @@ int main(int argc, char** argv) {
     // clock waits for the vehicle's threads before every turn of the loop.
     std::unique_ptr<host::VirtualTime> virtualTime;
     if (options.virtualTime)
-        virtualTime.reset(new host::VirtualTime(options.control.isEmpty(), [] {
-            if (!sim::idle())
-                sim::waitIdle();
-        }));
+        // A scenario's timeline moves the clock by itself; without one only
+        // the clients do (see Session::end for what follows a scenario).
+        virtualTime.reset(
+            new host::VirtualTime(options.control.isEmpty() || !options.scenario.isEmpty(), [] {
+                if (!sim::idle())
+                    sim::waitIdle();
+            }));
     // Qt gets its own options only: it would read ours as its -plugin and such.
     std::vector<QByteArray> qtArgs;
     for (const QString& a : host::qtArguments(args))
@@ -195,6 +216,11 @@ int main(int argc, char** argv) {
     }
     host::ControlServer control(&session);
     if (!options.control.isEmpty() && !control.listen(options.control, &error)) {
+        host::errorLine(error);
+        return host::kExitCannotStart;
+    }
+    host::PanelServer panel(&session);
+    if (!options.panel.isEmpty() && !panel.listen(panelOptions, &error)) {
         host::errorLine(error);
         return host::kExitCannotStart;
     }
@@ -236,14 +262,18 @@ int main(int argc, char** argv) {
     host::ScreenLoader screens(&engine, options.qmlDir);
     QObject::connect(&screens, &host::ScreenLoader::displayChanged, &session,
                      &host::Session::setDisplay);
+    QObject::connect(&screens, &host::ScreenLoader::displayChanged, &panel,
+                     [&panel](QQuickItem* display) { panel.setDisplay(display); });
+    panel.setWindow(qobject_cast<QQuickWindow*>(engine.rootObjects().first()));
     session.setScreensState([&screens] { return screens.state(); });
     if (!screens.attach(qobject_cast<QQuickWindow*>(engine.rootObjects().first()), &error)) {
         host::errorLine(error);
         return host::kExitScreensNotLoaded;
     }
 
-    // With a control socket the host stays up until `quit` or a signal.
-    if ((options.offscreen || options.exitAtEnd) && options.control.isEmpty())
+    // With a control socket or the panel the host stays up until `quit` or a signal.
+    if ((options.offscreen || options.exitAtEnd) && options.control.isEmpty() &&
+        options.panel.isEmpty())
         QObject::connect(&session, &host::Session::scenarioEnded, &app, &QCoreApplication::quit,
                          Qt::QueuedConnection);
     QObject::connect(&session, &host::Session::quitRequested, &app, &QCoreApplication::quit,
@@ -255,6 +285,7 @@ int main(int argc, char** argv) {
     session.play();
     host::execUntilStopped(app);
     control.endPending();
+    panel.endPending();
     int code = session.finish();
     if (virtualTime != nullptr)
         virtualTime->finish();
@@ -270,11 +301,12 @@ int main(int argc, char** argv) {
     }
     // After SIGINT or SIGTERM: 0 once everything is written, 128 + the signal
     // when the recording, report or dump could not be.
-    if (host::stopSignal() != 0 && code != host::kExitOk && !session.hasFailed())
+    if (host::stopSignal() != 0 && code == host::kExitWriteFailed)
         code = host::exitBySignal(host::stopSignal());
     // Everything is written: what is left is teardown, which must not hang.
     // The control socket goes first, as the watchdog may cut the rest short.
     control.close();
+    panel.close();
     host::armExitWatchdog(code);
     return code;
 }
