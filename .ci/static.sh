@@ -21,7 +21,7 @@ if [ ! -f "$BUILD_DIR/compile_commands.json" ]; then
     AC_BUILD_DIR="$BUILD_DIR" scripts/setup.sh
 fi
 
-mapfile -t SOURCES < <(find acCtrl platform simulator host -name '*.cpp' -not -path '*/tests/*' | sort)
+mapfile -t SOURCES < <(find acCtrl platform simulator host capture -name '*.cpp' -not -path '*/tests/*' | sort)
 status=0
 
 if [[ " $TOOLS " == *" tidy "* ]]; then
@@ -43,7 +43,7 @@ if [[ " $TOOLS " == *" cppcheck "* ]]; then
     echo "--- cppcheck"
     start=$SECONDS
     if ! cppcheck --project="$BUILD_DIR/compile_commands.json" \
-        --file-filter="$ROOT/acCtrl/*" --file-filter="$ROOT/platform/*" --file-filter="$ROOT/simulator/*" \
+        --file-filter="$ROOT/acCtrl/*" --file-filter="$ROOT/platform/*" --file-filter="$ROOT/simulator/*" --file-filter="$ROOT/capture/*" \
         --enable=warning,style,performance,portability --library=qt --std=c++17 \
         --inline-suppr --suppressions-list=.ci/cppcheck.supp --suppress=missingIncludeSystem \
         --error-exitcode=1 --quiet -j "$JOBS" \

@@ -43,6 +43,9 @@ const QMap<QString, QString>& examples() {
         {"attach", "attach video fail"},
         {"video-notify", "video-notify 7 1"},
         {"clamp-notify", "clamp-notify off"},
+        {"common-notify", "common-notify 52 1"},
+        {"reply", "reply 1954 result 0 length 1 2"},
+        {"replay", "replay"},
         {"read-fault", "read-fault 1954 error -5 2"},
         {"service", "service core detach"},
         {"call", "call headerTouchCheck 10 20"},
@@ -197,8 +200,8 @@ void tst_CommandTable::parserFollowsTable() {
     QVERIFY(spec != nullptr);
     QCOMPARE(int(c.kind), int(spec->kind));
     QCOMPARE(c.recorded, spec->recorded);
-    const bool takesTime = c.kind == host::Command::Expect ||
-                           c.kind == host::Command::Generator || c.movesClock;
+    const bool takesTime =
+        c.kind == host::Command::Expect || c.kind == host::Command::Generator || c.movesClock;
     QCOMPARE(bool(c.run), !takesTime);
 }
 
