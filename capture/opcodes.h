@@ -51,8 +51,8 @@ constexpr size_t kMaxBytes = 32;
 
 constexpr const Opcode* findOpcode(uint16_t code, Kind kind) {
     // A loop: std::find_if is no constexpr in C++17.
-    // cppcheck-suppress useStlAlgorithm
     for (const Opcode& o : kOpcodes)
+        // cppcheck-suppress useStlAlgorithm
         if (o.code == code && o.kind == kind)
             return &o;
     return nullptr;
