@@ -48,6 +48,7 @@ struct State {
     std::atomic<uint64_t> noRing{0}; // records of threads that found no ring
     pthread_key_t key{};
     int fd = -1;
+    bool done = false; // the capture ended: file closed, or it could not be made
     std::string path;
     uint64_t startNs = 0;
     uint64_t maxBytes = kDefaultMax;
@@ -123,7 +124,7 @@ public:
     explicit Writer(State& s) : m_s(s) { m_batch.reserve(4096); }
 
     void run() {
-        while (m_s.fd >= 0 && !waitForStop()) {
+        while (!m_s.done && !waitForStop()) {
             drain();
         }
         drain();
@@ -133,9 +134,10 @@ public:
     // Ends the capture: the reason as the file's last line (when it still
     // takes one), the data on the disk, the file closed.
     void finish(const char* why) {
+        g_recording.store(false, std::memory_order_relaxed);
+        m_s.done = true;
         if (m_s.fd < 0)
             return;
-        g_recording.store(false, std::memory_order_relaxed);
         if (why != nullptr) {
             char line[160];
             const int n = std::snprintf(line, sizeof line, "# stopped: %s\n", why);
@@ -169,8 +171,27 @@ private:
         return ending;
     }
 
+    // The file is made when the first records are due, so that a process that
+    // only passes the variable on (a launcher that execs the HMI) makes none.
+    bool open() {
+        m_s.fd =
+            ::open(m_s.path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        const size_t header = std::strlen(kJournalHeader);
+        if (m_s.fd >= 0 && writeAll(m_s.fd, kJournalHeader, header)) {
+            m_s.written = header;
+            return true;
+        }
+        logLine("acctrl-capture: cannot write %s: %s; capturing stopped, the HMI runs on",
+                m_s.path.c_str(), std::strerror(errno));
+        if (m_s.fd >= 0)
+            close(m_s.fd);
+        m_s.fd = -1;
+        finish(nullptr);
+        return false;
+    }
+
     void drain() {
-        if (m_s.fd < 0)
+        if (m_s.done)
             return;
         m_batch.clear();
         uint64_t dropped = m_s.noRing.exchange(0, std::memory_order_relaxed);
@@ -202,6 +223,8 @@ private:
             m_text.append(line, n);
         }
         if (m_text.empty())
+            return;
+        if (m_s.fd < 0 && !open())
             return;
         if (m_s.written + m_text.size() > m_s.maxBytes) {
             // Whole lines up to the cap, then the reason.
@@ -242,6 +265,7 @@ private:
         }
         const int why = errno;
         g_recording.store(false, std::memory_order_relaxed);
+        m_s.done = true;
         // A part of the lines may have gone in: the file ends with a whole line.
         const bool cut = ftruncate(m_s.fd, static_cast<off_t>(m_s.written)) == 0;
         (void)cut; // nothing more to do about a file that takes nothing
@@ -280,27 +304,14 @@ __attribute__((constructor)) void start() {
     while (capacity < ring)
         capacity <<= 1;
     // A new file only, never through a link: the capture never overwrites.
-    s->fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (s->fd < 0) {
-        logLine("acctrl-capture: cannot write %s: %s; capturing is off, the HMI runs on", path,
-                std::strerror(errno));
-        return;
-    }
-    const size_t header = std::strlen(kJournalHeader);
+    // It is made by the writer, when the first records are due.
     std::unique_ptr<Record[]> records(new (std::nothrow)
                                           Record[static_cast<size_t>(capacity) * kRings]);
-    const char* failed = nullptr;
-    if (!writeAll(s->fd, kJournalHeader, header))
-        failed = std::strerror(errno);
-    else if (!records || pthread_key_create(&s->key, releaseSlot) != 0)
-        failed = "no memory for the rings";
-    if (failed != nullptr) {
-        logLine("acctrl-capture: cannot write %s: %s; capturing is off, the HMI runs on", path,
-                failed);
-        close(s->fd);
+    if (!records || pthread_key_create(&s->key, releaseSlot) != 0) {
+        logLine("acctrl-capture: no memory for the rings of %s; capturing is off, the HMI runs on",
+                path);
         return;
     }
-    s->written = header;
     for (int i = 0; i < kRings; ++i)
         s->slots[i].ring.init(records.get() + static_cast<size_t>(i) * capacity, capacity);
     pthread_condattr_t attr;
@@ -310,7 +321,6 @@ __attribute__((constructor)) void start() {
     pthread_condattr_destroy(&attr);
     if (pthread_create(&s->writer, nullptr, writerMain, s.get()) != 0) {
         logLine("acctrl-capture: cannot start the writer thread; capturing is off");
-        close(s->fd);
         return;
     }
     s->writerRunning = true;

@@ -49,14 +49,46 @@ constexpr Opcode kOpcodes[] = {
 // The most bytes any entry carries: the size of a record's byte areas.
 constexpr size_t kMaxBytes = 32;
 
-constexpr const Opcode* findOpcode(uint16_t code, Kind kind) {
-    // A loop: std::find_if is no constexpr in C++17.
+// The table's entries indexed by kind and opcode, built at compile time, so
+// that a notification finds its size with one load.
+constexpr uint16_t lowestOpcode() {
+    uint16_t low = UINT16_MAX;
     for (const Opcode& o : kOpcodes)
-        // cppcheck-suppress useStlAlgorithm
-        if (o.code == code && o.kind == kind)
-            return &o;
-    return nullptr;
+        low = o.code < low ? o.code : low;
+    return low;
 }
+constexpr uint16_t highestOpcode() {
+    uint16_t high = 0;
+    for (const Opcode& o : kOpcodes)
+        high = o.code > high ? o.code : high;
+    return high;
+}
+constexpr uint16_t kLowestOpcode = lowestOpcode();
+constexpr size_t kOpcodeSpan = highestOpcode() - kLowestOpcode + 1;
+
+struct OpcodeIndex {
+    uint8_t entry[3][kOpcodeSpan] = {}; // 1 + the entry's position; 0: none
+};
+constexpr OpcodeIndex makeIndex() {
+    static_assert(sizeof kOpcodes / sizeof kOpcodes[0] < 255, "positions fit a byte");
+    OpcodeIndex index;
+    for (size_t i = 0; i < sizeof kOpcodes / sizeof kOpcodes[0]; ++i)
+        index.entry[static_cast<int>(kOpcodes[i].kind)][kOpcodes[i].code - kLowestOpcode] =
+            static_cast<uint8_t>(i + 1);
+    return index;
+}
+constexpr OpcodeIndex kOpcodeIndex = makeIndex();
+
+// The entry of code as kind, or nullptr when the interface gives none.
+constexpr const Opcode* findOpcode(uint16_t code, Kind kind) {
+    if (code < kLowestOpcode || code - kLowestOpcode >= static_cast<int>(kOpcodeSpan))
+        return nullptr;
+    const uint8_t at = kOpcodeIndex.entry[static_cast<int>(kind)][code - kLowestOpcode];
+    return at != 0 ? &kOpcodes[at - 1] : nullptr;
+}
+
+static_assert(findOpcode(1900, Kind::Notify)->size == 12, "the index finds the table's entry");
+static_assert(findOpcode(1900, Kind::Read) == nullptr, "and only as its kind");
 
 } // namespace capture
 

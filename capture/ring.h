@@ -44,8 +44,10 @@ struct Record {
     uint16_t code = 0;
     int32_t ret = 0;
     int32_t v[10] = {};
-    uint8_t a[kMaxBytes] = {};
-    uint8_t b[kMaxBytes] = {};
+    // Only the first sizeA and sizeB bytes are ever read: not cleared, as a
+    // record is made on the service's thread for every notification.
+    uint8_t a[kMaxBytes];
+    uint8_t b[kMaxBytes];
 };
 
 // Single producer, single consumer, capacity a power of two.

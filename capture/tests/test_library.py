@@ -22,6 +22,15 @@ def test_without_a_file_nothing_is_recorded():
     assert r.returncode == 0 and "delivered 1000" in r.stdout, output(r)
 
 
+def test_a_process_that_records_nothing_makes_no_file(tmp_path):
+    # As a launcher that passes the environment on to the HMI it starts.
+    cap = tmp_path / "launcher.capture"
+    r = host(["--help"], capture=cap)
+    assert r.returncode == 0, output(r)
+    assert not cap.exists()
+    assert log_lines(r) == []
+
+
 def test_full_ring_drops_and_counts_and_never_blocks(tmp_path):
     cap = tmp_path / "flood.capture"
     n = 20000
