@@ -46,18 +46,18 @@ struct Slot {
 struct State {
     Slot slots[kRings];
     std::atomic<uint64_t> noRing{0}; // records of threads that found no ring
-    pthread_key_t key{};
-    int fd = -1;
-    bool done = false; // the capture ended: file closed, or it could not be made
     std::string path;
     uint64_t startNs = 0;
     uint64_t maxBytes = kDefaultMax;
     uint64_t written = 0;
     long intervalMs = kDefaultIntervalMs;
     pthread_t writer{};
-    bool writerRunning = false;
     pthread_mutex_t stopLock = PTHREAD_MUTEX_INITIALIZER;
     pthread_cond_t stopCond{};
+    pthread_key_t key{};
+    int fd = -1;
+    bool done = false; // the capture ended: file closed, or it could not be made
+    bool writerRunning = false;
     bool stop = false;
 };
 
