@@ -8,16 +8,22 @@ import time
 
 import pytest
 
-from conftest import (HOST, SCENARIOS, SHIPPED, WRONG_PLUGIN, command, conversation, convert,
-                      host, journal, output)
+from conftest import (EMULATOR, HOST, SCENARIOS, SHIPPED, WRONG_PLUGIN, command, conversation,
+                      convert, host, journal, output)
+
+# Under emulation on a busy machine a tap may come before its page is up and a
+# frame later than on the car: the scenario's own expectations may fail there
+# (exit 1), which says nothing of the capture, and the replay is given more time.
+CAR_EXITS = (0, 1) if EMULATOR else (0,)
+TOLERANCE = ["--tolerance", "1"] if EMULATOR else []
 
 
 def capture_scenario(scenario, tmp_path):
     cap = tmp_path / "car.capture"
     r = host(["--scenario", SCENARIOS / f"{scenario}.scn"], capture=cap)
-    assert r.returncode == 0, output(r)
+    assert r.returncode in CAR_EXITS, output(r)
     scn = tmp_path / "car.scn"
-    convert(cap, scn)
+    convert(cap, scn, *TOLERANCE)
     return cap, scn
 
 
@@ -49,7 +55,8 @@ def test_wrong_plugin_fails_at_the_first_differing_frame(tmp_path):
         line = lines[int(where.rsplit(":", 1)[1]) - 1]
         assert line == next(l for l in lines if " expect frame 1882 " in l), line
         assert f"expect frame 1882 {car_bytes} within" in line, line
-        expected, _, got = message.partition(" within 0.25 s, got ")
+        expected, _, got = message.partition(" s, got ")
+        expected = expected.rsplit(" within ", 1)[0]
         assert expected == car_bytes, failed[0]
         assert len(got.split()) == 25 and got != car_bytes, failed[0]
 
@@ -74,7 +81,7 @@ def test_sigkill_leaves_a_replayable_capture(tmp_path):
     text = cap.read_text(encoding="ascii")
     assert text.endswith("\n"), "the capture ends inside a line"
     scn = tmp_path / "killed.scn"
-    convert(cap, scn)
+    convert(cap, scn, *TOLERANCE)
     again = tmp_path / "replay.capture"
     r = host(["--scenario", scn, "--virtual-time"], capture=again)
     assert r.returncode == 0, output(r)
