@@ -184,10 +184,13 @@ int main(int argc, char** argv) {
     // clock waits for the vehicle's threads before every turn of the loop.
     std::unique_ptr<host::VirtualTime> virtualTime;
     if (options.virtualTime)
-        virtualTime.reset(new host::VirtualTime(options.control.isEmpty(), [] {
-            if (!sim::idle())
-                sim::waitIdle();
-        }));
+        // A scenario's timeline moves the clock by itself; without one only
+        // the clients do (see Session::end for what follows a scenario).
+        virtualTime.reset(
+            new host::VirtualTime(options.control.isEmpty() || !options.scenario.isEmpty(), [] {
+                if (!sim::idle())
+                    sim::waitIdle();
+            }));
     // Qt gets its own options only: it would read ours as its -plugin and such.
     std::vector<QByteArray> qtArgs;
     for (const QString& a : host::qtArguments(args))
@@ -298,7 +301,7 @@ int main(int argc, char** argv) {
     }
     // After SIGINT or SIGTERM: 0 once everything is written, 128 + the signal
     // when the recording, report or dump could not be.
-    if (host::stopSignal() != 0 && code != host::kExitOk && !session.hasFailed())
+    if (host::stopSignal() != 0 && code == host::kExitWriteFailed)
         code = host::exitBySignal(host::stopSignal());
     // Everything is written: what is left is teardown, which must not hang.
     // The control socket goes first, as the watchdog may cut the rest short.
