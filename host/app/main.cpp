@@ -81,13 +81,6 @@ int main(int argc, char** argv) {
                     options.exportQml.toUtf8().constData());
         return 0;
     }
-    // Live reload follows changes to the files in real time, which the
-    // virtual clock does not keep.
-    if (options.virtualTime && !options.qmlDir.isEmpty()) {
-        host::errorLine(QStringLiteral(
-            "--virtual-time cannot follow --qml's live reload, which keeps real time"));
-        return 64;
-    }
     if (!options.qmlDir.isEmpty() && !host::checkScreensFolder(options.qmlDir, &error)) {
         host::errorLine(error);
         return 2;
@@ -222,13 +215,19 @@ int main(int argc, char** argv) {
         host::errorLine(error);
         return 4;
     }
-    host::ScreenLoader screens(&engine, options.qmlDir);
+    // Live reload follows the files in real time, which the virtual clock does
+    // not keep: there the folder is loaded once, like the built-in screens.
+    host::ScreenLoader screens(&engine, options.qmlDir, !options.virtualTime);
     QObject::connect(&screens, &host::ScreenLoader::displayChanged, &session,
                      &host::Session::setDisplay);
     session.setScreensState([&screens] { return screens.state(); });
     if (!screens.attach(qobject_cast<QQuickWindow*>(engine.rootObjects().first()), &error)) {
         host::errorLine(error);
         return 4;
+    }
+    if (!session.checkScreens(&error)) {
+        host::errorLine(error);
+        return 65;
     }
 
     // With a control socket the host stays up until `quit` or a signal.

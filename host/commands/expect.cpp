@@ -4,6 +4,7 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
 
 #include "commands/commands.h"
@@ -117,6 +118,36 @@ bool inOrder(const QVector<LoggedSignal>& seen, const QStringList& names, bool e
     return false;
 }
 
+// FILE.png [display|window|ITEM] [tolerance LEVELS PERCENT%]
+bool parseImage(QStringList w, PictureCheck* out, QString* error) {
+    PictureCheck c;
+    if (w.size() >= 3 && w[w.size() - 3].toLower() == QLatin1String("tolerance")) {
+        const QString levels = w[w.size() - 2];
+        QString percent = w.last();
+        const bool hasSign = percent.endsWith('%');
+        percent.chop(hasSign ? 1 : 0);
+        if (!isDigits(levels, 1, 3) || levels.toInt() > 255 || !hasSign ||
+            !isDecimal(percent, 3, 3) || percent.toDouble() > 100.0)
+            return fail(error, QStringLiteral("expect image: tolerance takes LEVELS (0 to 255) "
+                                              "and PERCENT% (0 to 100), not '%1 %2'")
+                                   .arg(levels, w.last()));
+        c.levels = levels.toInt();
+        c.share = percent.toDouble() / 100.0;
+        w = w.mid(0, w.size() - 3);
+    }
+    if (w.isEmpty() || !w[0].endsWith(QLatin1String(".png"), Qt::CaseInsensitive))
+        return fail(error, QStringLiteral("expect image: give the golden picture's FILE.png"));
+    if (w.size() > 2)
+        return fail(error, QStringLiteral("expect image %1: give one of display, window or an "
+                                          "item's objectName, then tolerance LEVELS PERCENT%")
+                               .arg(w[0]));
+    c.file = w[0];
+    if (w.size() == 2)
+        c.target = w[1];
+    *out = c;
+    return true;
+}
+
 } // namespace
 
 bool matchesWord(const QString& pattern, const QVariant& value) {
@@ -139,10 +170,44 @@ bool matchesWord(const QString& pattern, const QVariant& value) {
     return a && b && want == have;
 }
 
+QStringList nearestNames(const QStringList& names, const QString& name, int n) {
+    // Edits between two names, ignoring case: the classic two-row table.
+    auto distance = [](const QString& a, const QString& b) {
+        QVector<int> row(b.size() + 1);
+        for (int j = 0; j <= b.size(); ++j)
+            row[j] = j;
+        for (int i = 1; i <= a.size(); ++i) {
+            int diagonal = row[0];
+            row[0] = i;
+            for (int j = 1; j <= b.size(); ++j) {
+                const int up = row[j];
+                const bool same = a[i - 1].toLower() == b[j - 1].toLower();
+                row[j] = qMin(qMin(row[j] + 1, row[j - 1] + 1), diagonal + (same ? 0 : 1));
+                diagonal = up;
+            }
+        }
+        return row[b.size()];
+    };
+    QVector<QPair<int, QString>> scored;
+    for (const QString& candidate : names)
+        scored.append({distance(candidate, name), candidate});
+    std::stable_sort(scored.begin(), scored.end(),
+                     [](const auto& x, const auto& y) { return x.first < y.first; });
+    QStringList out;
+    for (const auto& s : scored) {
+        if (out.size() == n)
+            break;
+        if (!out.contains(s.second))
+            out << s.second;
+    }
+    return out;
+}
+
 bool parseExpect(const QStringList& input, Expectation* out, QString* error) {
     QStringList w = input;
     Expectation e;
-    if (w.size() >= 2 && w[w.size() - 2].toLower() == "within") {
+    const bool within = w.size() >= 2 && w[w.size() - 2].toLower() == "within";
+    if (within) {
         if (!parseSeconds(w.last(), &e.withinMs) || e.withinMs > kMaxWithinMs)
             return fail(error, QStringLiteral("expect: within takes seconds from 0 to %1, not '%2'")
                                    .arg(kMaxWithinMs / 1000)
@@ -151,7 +216,7 @@ bool parseExpect(const QStringList& input, Expectation* out, QString* error) {
     }
     if (w.isEmpty())
         return fail(error, QStringLiteral("expect: what? (NAME VALUE, vehicle, frame, signal, "
-                                          "screen or error)"));
+                                          "screen, item or error)"));
     e.text = w.join(' ');
     if (w[0].toLower() == "no") {
         const QString what = w.value(1).toLower();
@@ -206,15 +271,20 @@ bool parseExpect(const QStringList& input, Expectation* out, QString* error) {
         }
     };
     if (kind == QLatin1String("vehicle")) {
-        // NAME or NAME[INDEX], INDEX of one to three digits.
+        // NAME, NAME[INDEX] (one to three digits) or NAME.ITEM, as the vehicle
+        // commands name a list's elements.
         const QString word = w.value(1);
         const int open = word.indexOf('[');
+        const int dot = word.indexOf('.');
         const QStringView name = QStringView(word).left(open < 0 ? word.size() : open);
         const QStringView index =
             open < 0 ? QStringView() : QStringView(word).mid(open + 1, word.size() - open - 2);
-        if (!isIdentifier(name) || (open >= 0 && (!word.endsWith(']') || !isDigits(index, 1, 3))))
-            return fail(error, QStringLiteral("expect vehicle: '%1' is not a value name (NAME or "
-                                              "NAME[INDEX])")
+        const bool named = dot > 0 && open < 0 && isIdentifier(QStringView(word).left(dot)) &&
+                           isIdentifier(QStringView(word).mid(dot + 1));
+        if (!named &&
+            (!isIdentifier(name) || (open >= 0 && (!word.endsWith(']') || !isDigits(index, 1, 3)))))
+            return fail(error, QStringLiteral("expect vehicle: '%1' is not a value name (NAME, "
+                                              "NAME[INDEX] or NAME.ITEM)")
                                    .arg(w.value(1)));
         e.what = Expectation::Vehicle;
         e.name = name.toString();
@@ -272,12 +342,35 @@ bool parseExpect(const QStringList& input, Expectation* out, QString* error) {
                 return fail(error,
                             QStringLiteral("expect signals: '%1' is not a signal name").arg(n));
     } else if (kind == QLatin1String("screen")) {
-        if (w.size() != 2 || !screenNames().contains(w[1].toLower()))
-            return fail(
-                error,
-                QStringLiteral("expect screen: give one of %1").arg(screenNames().join('|')));
+        if (w.size() != 2)
+            return fail(error, QStringLiteral("expect screen: give one screen name"));
         e.what = Expectation::Screen;
-        e.pattern = QStringList{w[1].toLower()};
+        e.pattern = QStringList{w[1]};
+    } else if (kind == QLatin1String("item")) {
+        // NAME.PROPERTY: objectNames may hold dots themselves, properties do not.
+        const QString target = w.value(1);
+        const int dot = target.lastIndexOf('.');
+        if (dot <= 0 || !isIdentifier(target.mid(dot + 1)))
+            return fail(error, QStringLiteral("expect item: '%1' is not an item's property "
+                                              "(OBJECTNAME.PROPERTY)")
+                                   .arg(target));
+        if (w.size() < 3)
+            return fail(error, QStringLiteral("expect item %1: give the value").arg(target));
+        // The value is the rest of the line; quotes around it keep its spaces.
+        QString value = QStringList(w.mid(2)).join(' ');
+        if (value.size() >= 2 && value.startsWith('"') && value.endsWith('"'))
+            value = value.mid(1, value.size() - 2);
+        e.what = Expectation::Item;
+        e.name = target.left(dot);
+        e.property = target.mid(dot + 1);
+        e.pattern = QStringList{value};
+    } else if (kind == QLatin1String("image")) {
+        if (!parseImage(w.mid(1), &e.picture, error))
+            return false;
+        e.what = Expectation::Image;
+        // A picture is taken when the line is due, unless it may take its time.
+        if (!within)
+            e.withinMs = 0;
     } else if (kind == QLatin1String("error")) {
         QStringList words = w.mid(1);
         QString count;
@@ -420,9 +513,32 @@ bool Expectation::check(Probe& probe, quint64 since, QString* got, bool* settled
         *got = names.isEmpty() ? QStringLiteral("no signal") : lastOf(names, 12);
         return false;
     }
-    case Screen:
+    case Screen: {
+        QString why;
+        const QString want = declaredScreen(probe.screens(), pattern[0], &why);
+        if (want.isEmpty()) {
+            *got = why;
+            *settled = true;
+            return false;
+        }
         *got = probe.screen();
-        return *got == pattern[0];
+        return *got == want;
+    }
+    case Item: {
+        QVariant v;
+        QString why;
+        if (!probe.itemValue(name, property, &v, &why)) {
+            *got = why;
+            *settled = true;
+            return false;
+        }
+        *got = valueText(v);
+        if (pattern[0] != QLatin1String("*") && pattern[0].contains('*'))
+            return matchesText(pattern[0], *got);
+        return matchesWord(pattern[0], v);
+    }
+    case Image:
+        return probe.pictureMatches(picture, got, settled);
     case Error: {
         const QVector<LoggedError> lines = probe.events().errorsSince(since);
         QStringList texts;
@@ -487,7 +603,7 @@ QString Expectation::unknownName(Probe& probe) const {
 }
 
 QString Expectation::failure(const QString& got) const {
-    if (absent)
+    if (absent || (what == Image && withinMs == 0))
         return QStringLiteral("expected %1, got %2").arg(text, got);
     return QStringLiteral("expected %1 within %2 s, got %3").arg(text, seconds(withinMs), got);
 }
