@@ -223,8 +223,7 @@ const std::vector<CommandSpec>& commandTable() {
           "signal NAME [ARG...] [count N] [within SECONDS]",
           "signals NAME NAME... [exactly] [within SECONDS]", "screen SCREEN [within SECONDS]",
           "item OBJECTNAME.PROPERTY VALUE [within SECONDS]",
-          "image FILE.png [display|window|OBJECTNAME] [tolerance LEVELS PERCENT%] "
-          "[within SECONDS]",
+          "image FILE.png [display|window|ITEM] [tolerance LEVELS PERCENT%] [within SECONDS]",
           "error TEXT [count N] [within SECONDS]", "no signal NAME [for SECONDS]",
           "no frame OPCODE [for SECONDS]", "no error TEXT [for SECONDS]"},
          "Waits until a controller property, get query or invokable's result, a vehicle value, "

@@ -15,7 +15,7 @@ bool show(const QStringList& w, Args& a, Command* out) {
     // Which screens there are, the display says once it has loaded.
     if (!a.count(1, 1))
         return false;
-    const QString s = w[1];
+    const QString& s = w[1];
     out->screen = s;
     out->run = [s](Context& c, QString* e) { return c.stage->show(s, e); };
     return true;
