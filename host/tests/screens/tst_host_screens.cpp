@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QImage>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <QTcpServer>
@@ -57,6 +58,8 @@ private slots:
     void ownScreensOnVirtualTime();
     void ownScreenPicture_data();
     void ownScreenPicture();
+    void screensWritesCounted_data();
+    void screensWritesCounted();
 };
 
 void tst_HostScreens::qmlExport() {
@@ -385,4 +388,56 @@ void tst_HostScreens::ownScreenPicture() {
     QCOMPARE(QImage(actual).pixelColor(150, 60), QColor("#c08020"));
     if (sameSize)
         QCOMPARE(QImage(reports + "/page.diff.png").pixelColor(150, 60), QColor(Qt::red));
+}
+
+void tst_HostScreens::screensWritesCounted_data() {
+    QTest::addColumn<QString>("screens"); // "" for the built-in ones
+    QTest::addColumn<QByteArray>("lines");
+    QTest::addColumn<QString>("topic");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("times");
+    const QString own = QStringLiteral(OWN_SCREENS);
+    const QByteArray tap = "0.5 show drive\n1 tap drive.faster\n1.5 tap drive.faster\n";
+    QTest::newRow("a QML write") << own << tap << "properties written"
+                                 << "iBlowerStatus" << 2;
+    QTest::newRow("a QML call") << own << tap << "invokables called"
+                                << "setHmiStatusCtrl" << 1;
+    // The host's own writes and calls count once, not again as QML's.
+    QTest::newRow("set") << own << QByteArray("1 set iMaxStatus 2\n") << "properties written"
+                         << "iMaxStatus" << 1;
+    QTest::newRow("call") << own << QByteArray("1 call setAdjustmentPageStatus\n")
+                          << "invokables called"
+                          << "setAdjustmentPageStatus" << 1;
+    QTest::newRow("nothing written")
+        << own << QByteArray("1 climate blower 3\n") << "properties written"
+        << "iBlowerStatus" << 0;
+    // The tour taps the blower and the recirculation; no line of it writes.
+    QTest::newRow("the tour") << QString() << QByteArray("@tour") << "properties written"
+                              << "iRecirculationStatus" << 1;
+}
+
+void tst_HostScreens::screensWritesCounted() {
+    QFETCH(QString, screens);
+    QFETCH(QByteArray, lines);
+    QFETCH(QString, topic);
+    QFETCH(QString, name);
+    QFETCH(int, times);
+    QTemporaryDir dir;
+    QString scenario = QStringLiteral(HOST_SCENARIOS "/tour.scn");
+    if (lines != "@tour") {
+        scenario = dir.filePath("run.scn");
+        QVERIFY(!writeFile(scenario, lines).isEmpty());
+    }
+    const QString coverage = dir.filePath("coverage.json");
+    QStringList args{"--virtual-time", "--offscreen", "--scenario",
+                     scenario,         "--coverage",  coverage};
+    if (!screens.isEmpty())
+        args << "--qml" << screens;
+    const Run r = runHost(args);
+    QVERIFY2(r.exitCode == 0, qPrintable(r.errLines.join('\n')));
+    QFile f(coverage);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QJsonObject topics =
+        QJsonDocument::fromJson(f.readAll()).object().value("topics").toObject();
+    QCOMPARE(topics.value(topic).toObject().value(name).toObject().value("").toInt(), times);
 }

@@ -10,6 +10,8 @@ Rectangle {
     property bool still: false
     readonly property var screens: [["climate", "CLIMATE"], ["drive", "DRIVE"]]
 
+    Component.onCompleted: acCtrl.setHmiStatusCtrl() // the HMI is up
+
     Rectangle {
         objectName: "climate"; anchors.fill: parent; color: "#203040"
         visible: display.screen === "climate"
