@@ -24,6 +24,9 @@
 // `*` stands for any one value, argument or byte; frame bytes are two hex
 // digits as the trace shows them, and a closing `...` lets the rest of the
 // frame be anything.
+//
+// Each kind is one row of expectKinds() (commands/expect_kinds.h): its word,
+// its parser and its check side by side in expect_kinds.cpp.
 
 #include <QString>
 #include <QStringList>
@@ -94,7 +97,8 @@ struct Expectation {
     unsigned opcode = 0;
     int count = -1; // signal, error: exactly this many, or -1 for at least one
     qint64 withinMs = kDefaultWithinMs;
-    QString text; // the line after "expect", for messages and reports
+    bool withinGiven = false; // the line ends with `within SECONDS`
+    QString text;             // the line after "expect", for messages and reports
 
     // One look. True when it holds; otherwise *got says what was there, and
     // *settled is set when waiting can no longer change the outcome.

@@ -14,9 +14,9 @@
 #include <mutex>
 #include <vector>
 
+#include "base/signal_tap.h"
 #include "interface_recorder.h"
 #include "session/call_watch.h"
-#include "session/signal_tap.h"
 #include "sim_control.h"
 #include "vehicle.h"
 

@@ -1,6 +1,6 @@
 #include "session/session.h"
 
-#include "outputs/error_line.h"
+#include "base/error_line.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -18,8 +18,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "base/output.h"
 #include "commands/expect.h"
-#include "outputs/output.h"
 #include "screens/find_item.h"
 #include "screens/image_compare.h"
 #include "session/reports.h"
