@@ -293,7 +293,7 @@ bool WindowStage::pictureMatches(const PictureCheck& check, QString* got, bool* 
         *got = QStringLiteral("no window");
         return false;
     }
-    const QString goldenPath = QDir(m_goldenBase).filePath(check.file);
+    const QString goldenPath = QDir::cleanPath(QDir(m_goldenBase).filePath(check.file));
     const QImage golden(goldenPath);
     const QImage actual = picture(check.target, got);
     if (actual.isNull())
