@@ -128,9 +128,12 @@ QByteArray withImageChecks(const QString& scenario, int* count) {
 // GOLDEN_OUT/<scenario>/), or with update writes the goldens from the screenshots.
 void tst_HostGolden::play(const QString& scenario, const QStringList& arguments, bool update) {
     QTemporaryDir dir;
-    // Apart for each clock: both may run at once.
-    const bool virtualTime = arguments.contains(QStringLiteral("--virtual-time"));
-    const QDir out(QStringLiteral(GOLDEN_OUT "/%1%2").arg(scenario, virtualTime ? "-virtual" : ""));
+    // Apart for each clock and for the formatted screens: all may run at once.
+    const QString variant =
+        arguments.contains(QStringLiteral("--virtual-time")) ? QStringLiteral("-virtual")
+        : arguments.contains(QStringLiteral("--qml"))        ? QStringLiteral("-formatted")
+                                                             : QString();
+    const QDir out(QStringLiteral(GOLDEN_OUT "/%1%2").arg(scenario, variant));
     QString played = QStringLiteral(SCENARIOS "/%1.scn").arg(scenario);
     QStringList more{"--screenshot-dir", dir.path()};
     int checks = 0;
