@@ -23,6 +23,7 @@
 #include "app/options.h"
 #include "app/plugin_loader.h"
 #include "base/error_line.h"
+#include "base/output.h"
 #include "base/startup_signals.h"
 #include "base/unix_signals.h"
 #include "commands/scenario.h"
@@ -51,6 +52,8 @@ QStringList qmlTexts(const QString& dir) {
 
 int main(int argc, char** argv) {
     host::installSignalHandlers();
+    // A pipe no one reads yet is given up on a stop signal.
+    host::setStreamWait(host::waitForStop);
     QStringList args;
     for (int i = 0; i < argc; ++i)
         args << QString::fromLocal8Bit(argv[i]);
