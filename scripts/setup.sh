@@ -14,6 +14,7 @@ PACKAGES=(
     qml-module-qttest qt5-qmltooling-plugins qtdeclarative5-dev-tools
     fonts-dejavu-core
     help2man
+    python3 python3-pytest
 )
 
 "$ROOT/scripts/ensure-packages.sh" "${PACKAGES[@]}"

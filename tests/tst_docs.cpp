@@ -1,14 +1,42 @@
 // The README and the pages of docs/ against the tree: links and anchors resolve,
 // scripts, paths and build targets exist, hmi-host and hmi-ctl take the options
-// the pages give them and the pages name every option the programs take; and the
-// checks themselves against doctored copies of the pages.
+// the pages give them and the pages name every option the programs take, the
+// tables of exit codes list the codes the programs end with; and the checks
+// themselves against doctored copies of the pages.
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QtTest>
 
+#include "base/exit_codes.h"
 #include "doc_check.h"
+
+namespace {
+
+// The programs' exit codes and the page whose table lists them.
+struct ExitTable {
+    const char* program;
+    const char* page;
+    QVector<int> codes;
+};
+
+QVector<ExitTable> exitTables() {
+    return {{"hmi-host", "docs/hmi-host.md",
+             QVector<int>(std::begin(host::kHostExitCodes), std::end(host::kHostExitCodes))},
+            {"hmi-ctl", "docs/scenarios.md",
+             QVector<int>(std::begin(host::kCtlExitCodes), std::end(host::kCtlExitCodes))}};
+}
+
+QStringList exitCodeProblems(const QString& page, const QString& markdown) {
+    QStringList problems;
+    for (const ExitTable& t : exitTables())
+        if (page == QLatin1String(t.page))
+            problems << doccheck::checkExitCodes(page, markdown, t.program, t.codes);
+    return problems;
+}
+
+} // namespace
 
 class tst_Docs : public QObject {
     Q_OBJECT
@@ -22,6 +50,8 @@ private slots:
     void optionsExist();
     void optionsDocumented_data();
     void optionsDocumented();
+    void exitCodesDocumented_data();
+    void exitCodesDocumented();
     void checksCatchDoctoredPages_data();
     void checksCatchDoctoredPages();
 
@@ -71,6 +101,23 @@ void tst_Docs::loadOptions() {
             doccheck::helpOptions(QString::fromUtf8(p.readAllStandardOutput()));
         QVERIFY2(m_tree.options[it.key()].contains("--help"), qPrintable(it.key()));
     }
+#ifdef AC_PYTEST_PYTHON
+    // pytest with the acctrl plug-in: its own options, and the plug-in's group.
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("PYTHONPATH"), QStringLiteral(AC_PYTEST_PATH));
+    env.insert(QStringLiteral("PYTHONDONTWRITEBYTECODE"), QStringLiteral("1"));
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(AC_PYTEST_PYTHON), {"-m", "pytest", "-p", "no:cacheprovider", "--help"});
+    QVERIFY2(p.waitForFinished(30000), "pytest --help");
+    const QString help = QString::fromUtf8(p.readAllStandardOutput());
+    QVERIFY2(p.exitCode() == 0, qPrintable(help + p.readAllStandardError()));
+    m_tree.options[QStringLiteral("pytest")] = doccheck::helpOptions(help);
+    m_tree.options[QStringLiteral("pytest plug-in")] =
+        doccheck::helpOptions(doccheck::helpSection(help, QStringLiteral("hmi-host (acctrl):")));
+    QVERIFY2(m_tree.options[QStringLiteral("pytest plug-in")].contains("--acctrl-host"),
+             qPrintable(help));
+#endif
 #else
     QSKIP("hmi-host and hmi-ctl are not built here");
 #endif
@@ -104,6 +151,10 @@ void tst_Docs::optionsDocumented_data() {
                              << "docs/scenarios.md";
     QTest::newRow("hmi-cov") << "hmi-cov"
                              << "docs/scenarios.md";
+#ifdef AC_PYTEST_PYTHON
+    QTest::newRow("pytest plug-in") << "pytest plug-in"
+                                    << "docs/python.md";
+#endif
 }
 
 void tst_Docs::optionsDocumented() {
@@ -119,6 +170,20 @@ void tst_Docs::optionsDocumented() {
             missing << o;
     missing.sort();
     QVERIFY2(missing.isEmpty(), qPrintable(page + " does not name " + missing.join(' ')));
+}
+
+// The manual's tables of exit codes against base/exit_codes.h, which the
+// programs end with.
+void tst_Docs::exitCodesDocumented_data() {
+    QTest::addColumn<QString>("page");
+    for (const ExitTable& t : exitTables())
+        QTest::newRow(t.program) << QString::fromLatin1(t.page);
+}
+
+void tst_Docs::exitCodesDocumented() {
+    QFETCH(QString, page);
+    const QStringList problems = exitCodeProblems(page, read(page));
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join('\n')));
 }
 
 // Each row changes one real page the way a stale page would be wrong; the
@@ -164,6 +229,14 @@ void tst_Docs::checksCatchDoctoredPages_data() {
                                   << "`--junit FILE`"
                                   << "`--junit-xml FILE`"
                                   << "no program takes --junit-xml";
+    QTest::newRow("exit code") << "docs/hmi-host.md"
+                               << "| 3 | the plug-in did not start"
+                               << "| 33 | the plug-in did not start"
+                               << "hmi-host never exits with 33";
+    QTest::newRow("exit code row") << "docs/scenarios.md"
+                                   << "| 65 | a line of the input"
+                                   << "| 67 | a line of the input"
+                                   << "no row for hmi-ctl's exit code 65";
 }
 
 void tst_Docs::checksCatchDoctoredPages() {
@@ -179,9 +252,9 @@ void tst_Docs::checksCatchDoctoredPages() {
     doccheck::Tree tree = m_tree;
     tree.options = {{"hmi-host", {"--help", "--control", "--junit", "--trace", "--scenario"}},
                     {"hmi-ctl", {"--help", "--file", "--timeout"}}};
-    const QStringList problems = doccheck::checkLinks(page, text, tree.root) +
-                                 doccheck::checkPaths(page, text, tree) +
-                                 doccheck::checkOptions(page, text, tree);
+    const QStringList problems =
+        doccheck::checkLinks(page, text, tree.root) + doccheck::checkPaths(page, text, tree) +
+        doccheck::checkOptions(page, text, tree) + exitCodeProblems(page, text);
     const QStringList hits = problems.filter(problem);
     QVERIFY2(!hits.isEmpty(), qPrintable("no '" + problem + "' in:\n" + problems.join('\n')));
 }

@@ -23,6 +23,7 @@
 #include "app/options.h"
 #include "app/plugin_loader.h"
 #include "base/error_line.h"
+#include "base/exit_codes.h"
 #include "base/output.h"
 #include "base/startup_signals.h"
 #include "base/unix_signals.h"
@@ -62,13 +63,13 @@ int main(int argc, char** argv) {
     switch (host::parseOptions(args, &options, &message)) {
     case host::ParseResult::Error:
         host::errorLine(message);
-        return 64;
+        return host::kExitUsage;
     case host::ParseResult::Help:
         std::fputs(message.toUtf8().constData(), stdout);
-        return 0;
+        return host::kExitOk;
     case host::ParseResult::Version:
         std::printf("hmi-host %s\n", AC_PROJECT_VERSION);
-        return 0;
+        return host::kExitOk;
     case host::ParseResult::Run:
         break;
     }
@@ -82,11 +83,11 @@ int main(int argc, char** argv) {
         std::printf("exported %d files of the built-in screens to %s; run hmi-host --qml %s\n",
                     files, options.exportQml.toUtf8().constData(),
                     options.exportQml.toUtf8().constData());
-        return 0;
+        return host::kExitOk;
     }
     if (!options.qmlDir.isEmpty() && !host::checkScreensFolder(options.qmlDir, &error)) {
         host::errorLine(error);
-        return 2;
+        return host::kExitCannotStart;
     }
     if (options.plugin.isEmpty())
         options.plugin =
@@ -103,10 +104,16 @@ int main(int argc, char** argv) {
     if (options.virtualTime && !options.offscreen) {
         host::errorLine(QStringLiteral(
             "--virtual-time runs offscreen; a window would show the clock running ahead of you"));
-        return 64;
+        return host::kExitUsage;
     }
     if (options.offscreen)
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // A control socket that cannot be opened ends the host with its one line
+    // before Qt can warn about the runtime folder.
+    if (!options.control.isEmpty() && !host::checkControlPath(options.control, &error)) {
+        host::errorLine(error);
+        return host::kExitCannotStart;
+    }
     // Qt wants a runtime folder and warns when it has to make one up (a window
     // on a display reached over ssh, a container): the private one the control
     // socket falls back to, once checked.
@@ -127,15 +134,15 @@ int main(int argc, char** argv) {
     host::PluginLoader plugin;
     if (!plugin.load(options.plugin, &error)) {
         host::errorLine(error);
-        return 2;
+        return host::kExitCannotStart;
     }
     host::Scenario scenario;
     if (!options.scenario.isEmpty() && !host::loadScenario(options.scenario, &scenario, &error)) {
         // Stopped while waiting for a pipe's writer: nothing has been written yet.
         if (host::stopSignal() != 0)
-            return 128 + host::stopSignal();
+            return host::exitBySignal(host::stopSignal());
         host::errorLine(error);
-        return 65;
+        return host::kExitBadScenario;
     }
     if (options.scenario.isEmpty())
         scenario.endMs = host::kScenarioTailMs;
@@ -176,12 +183,13 @@ int main(int argc, char** argv) {
     session.setVirtualTime(virtualTime.get());
     if (!session.open(&error)) {
         host::errorLine(error);
-        return host::stopSignal() != 0 ? 128 + host::stopSignal() : host::kExitCannotCreate;
+        return host::stopSignal() != 0 ? host::exitBySignal(host::stopSignal())
+                                       : host::kExitCannotCreate;
     }
     host::ControlServer control(&session);
     if (!options.control.isEmpty() && !control.listen(options.control, &error)) {
         host::errorLine(error);
-        return 2;
+        return host::kExitCannotStart;
     }
     session.boot();
 
@@ -199,24 +207,24 @@ int main(int argc, char** argv) {
         host::StartupSignals capture;
         if (!plugin.start(engine.rootContext(), QStringLiteral("acCtrl"), &controller, &error)) {
             host::errorLine(error);
-            return 3;
+            return host::kExitPluginNotStarted;
         }
         startup = capture.take(controller);
     }
     if (!session.started(controller, startup, &error)) {
         host::errorLine(error);
-        return 65;
+        return host::kExitBadScenario;
     }
     engine.rootContext()->setContextProperty(QStringLiteral("signalLog"), session.signalLog());
 
     engine.load(QUrl(QStringLiteral("qrc:/qml/window/main.qml")));
     if (engine.rootObjects().isEmpty()) {
         host::errorLine(QStringLiteral("the QML screens did not load"));
-        return 4;
+        return host::kExitScreensNotLoaded;
     }
     if (!session.attachWindow(engine.rootObjects().first(), &error)) {
         host::errorLine(error);
-        return 4;
+        return host::kExitScreensNotLoaded;
     }
     // Live reload follows the files in real time, which the virtual clock does
     // not keep: there the folder is loaded once, like the built-in screens.
@@ -226,11 +234,11 @@ int main(int argc, char** argv) {
     session.setScreensState([&screens] { return screens.state(); });
     if (!screens.attach(qobject_cast<QQuickWindow*>(engine.rootObjects().first()), &error)) {
         host::errorLine(error);
-        return 4;
+        return host::kExitScreensNotLoaded;
     }
     if (!session.checkScreens(&error)) {
         host::errorLine(error);
-        return 65;
+        return host::kExitBadScenario;
     }
 
     // With a control socket the host stays up until `quit` or a signal.
@@ -256,13 +264,13 @@ int main(int argc, char** argv) {
         host::errorLine(QStringLiteral("cannot write the standard output: %1")
                             .arg(flushed ? QStringLiteral("a write to it failed")
                                          : QString::fromLocal8Bit(std::strerror(errno))));
-        if (code == 0)
+        if (code == host::kExitOk)
             code = host::kExitWriteFailed;
     }
     // After SIGINT or SIGTERM: 0 once everything is written, 128 + the signal
     // when the recording, report or dump could not be.
-    if (host::stopSignal() != 0 && code != 0 && !session.hasFailed())
-        code = 128 + host::stopSignal();
+    if (host::stopSignal() != 0 && code != host::kExitOk && !session.hasFailed())
+        code = host::exitBySignal(host::stopSignal());
     // Everything is written: what is left is teardown, which must not hang.
     // The control socket goes first, as the watchdog may cut the rest short.
     control.close();

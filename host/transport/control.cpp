@@ -251,20 +251,17 @@ bool ControlServer::listen(const QString& path, QString* error) {
         return false;
     }
     const sockaddr_un addr = socketAddress(name);
+    if (!checkControlPath(path, error))
+        return false;
     struct stat st {};
     if (::lstat(name.constData(), &st) == 0) {
         // A socket no one answers on is what a crashed host leaves: take it over.
-        if (!S_ISSOCK(st.st_mode) || answers(addr) || ::unlink(name.constData()) != 0) {
+        if (answers(addr) || ::unlink(name.constData()) != 0) {
             *error = QStringLiteral("the control socket %1 exists already (another hmi-host? "
                                     "remove it if not)")
                          .arg(path);
             return false;
         }
-    }
-    QString why;
-    if (!checkRuntimeFolder(path, &why)) {
-        *error = QStringLiteral("cannot open the control socket %1: %2").arg(path, why);
-        return false;
     }
     // Says plainly what "Name error" would not.
     const QFileInfo info(path);

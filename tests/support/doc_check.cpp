@@ -17,6 +17,8 @@ QString optionOwner(const QString& program) {
         return QStringLiteral("hmi-host");
     if (base == QLatin1String("hmi-ctl"))
         return base;
+    if (base == QLatin1String("pytest") || base == QLatin1String("pytest-3"))
+        return QStringLiteral("pytest");
     return QString();
 }
 
@@ -241,6 +243,19 @@ QSet<QString> helpOptions(const QString& helpText) {
     return out;
 }
 
+QString helpSection(const QString& helpText, const QString& header) {
+    QStringList out;
+    bool in = false;
+    for (const QString& line : helpText.split('\n')) {
+        if (in && line.trimmed().isEmpty())
+            break;
+        if (in)
+            out << line;
+        in = in || line.trimmed() == header;
+    }
+    return out.join('\n');
+}
+
 QSet<QString> cmakeTargets(const QString& root) {
     static const QRegularExpression def(
         QStringLiteral("add_(?:custom_target|executable|library)\\s*\\(\\s*([A-Za-z0-9_.+-]+)"));
@@ -338,6 +353,53 @@ QStringList checkOptions(const QString& page, const QString& markdown, const Tre
                 problems << where(page, l.number) + QStringLiteral("no program takes ") + first;
         }
     }
+    return problems;
+}
+
+QStringList checkExitCodes(const QString& page, const QString& markdown, const QString& program,
+                           const QVector<int>& codes) {
+    const QString caption = QStringLiteral("Exit codes of `%1`:").arg(program);
+    const QVector<Line> all = lines(markdown);
+    int i = 0;
+    while (i < all.size() && (all[i].inFence || all[i].text.trimmed() != caption))
+        ++i;
+    if (i == all.size())
+        return {page + QStringLiteral(": no table after \"") + caption + '"'};
+    for (++i; i < all.size() && all[i].text.trimmed().isEmpty(); ++i) {
+    }
+    QStringList problems;
+    QSet<int> rows;
+    static const QRegularExpression bySignal(QStringLiteral("^(\\d+) \\+ N$"));
+    for (; i < all.size() && all[i].text.trimmed().startsWith('|'); ++i) {
+        const QString cell = all[i].text.trimmed().section('|', 1, 1).trimmed();
+        if (cell == QLatin1String("Code") || cell.startsWith(QLatin1String("---")))
+            continue;
+        const QRegularExpressionMatch m = bySignal.match(cell);
+        if (m.hasMatch()) {
+            if (!codes.contains(m.captured(1).toInt()))
+                problems << where(page, all[i].number) + program +
+                                QStringLiteral(" never ends by a signal");
+            rows.insert(m.captured(1).toInt());
+            continue;
+        }
+        for (const QString& part : cell.split(',')) {
+            bool ok = false;
+            const int code = part.trimmed().toInt(&ok);
+            if (!ok)
+                problems << where(page, all[i].number) + QStringLiteral("not an exit code: ") +
+                                cell;
+            else if (code > 128 ? !codes.contains(128) : !codes.contains(code))
+                problems << where(page, all[i].number) + program +
+                                QStringLiteral(" never exits with ") + QString::number(code);
+            else
+                rows.insert(code);
+        }
+    }
+    for (int code : codes)
+        if (!rows.contains(code))
+            problems << page + QStringLiteral(": no row for ") + program +
+                            QStringLiteral("'s exit code ") +
+                            (code == 128 ? QStringLiteral("128 + N") : QString::number(code));
     return problems;
 }
 

@@ -47,6 +47,9 @@ QVector<CodeWord> codeWords(const QString& markdown);
 
 // The long options ("--name") that a program's --help text lists.
 QSet<QString> helpOptions(const QString& helpText);
+// The lines of one group of a --help text: those after the line `header`, up
+// to the next empty line (pytest lists a plug-in's options so).
+QString helpSection(const QString& helpText, const QString& header);
 
 struct Tree {
     QString root;                         // the source tree
@@ -59,6 +62,12 @@ QSet<QString> cmakeTargets(const QString& root);
 QStringList checkLinks(const QString& page, const QString& markdown, const QString& root);
 QStringList checkPaths(const QString& page, const QString& markdown, const Tree& tree);
 QStringList checkOptions(const QString& page, const QString& markdown, const Tree& tree);
+// The table of exit codes under the line "Exit codes of `PROGRAM`:" against the
+// codes the program ends with (128 standing for 128 + N, the end by a signal):
+// a code with no row, a row with a code the program never ends with. A cell may
+// hold several codes ("129, 130, 143", codes of 128 + N) or "128 + N".
+QStringList checkExitCodes(const QString& page, const QString& markdown, const QString& program,
+                           const QVector<int>& codes);
 
 } // namespace doccheck
 
