@@ -25,8 +25,8 @@
 #include "session/coverage_log.h"
 #include "session/player.h"
 #include "session/probe.h"
-#include "session/recorder.h"
 #include "session/reports.h"
+#include "session/scenario_recorder.h"
 #include "session/stage.h"
 #include "session/vehicle_model.h"
 #include "vehicle.h"
@@ -151,7 +151,7 @@ private:
     CoverageLog m_coverage;
     QString m_contextName = QStringLiteral("acCtrl");
     Player m_player;
-    Recorder m_recorder;
+    ScenarioRecorder m_recorder;
     WindowStage m_stage;
     ControllerProbe m_probe;
     Context m_context;

@@ -77,11 +77,34 @@ signals:
     void pdcchange(int rear, int front);
 };
 
+// The probe and signals the rows look at; returns the mark after which they look.
+quint64 setUp(FakeProbe* probe, FakeController* controller) {
+    probe->controller = {{"iPDCZoneCStatus", 14}, {"bFlag", true}, {"bOff", false}};
+    probe->vehicle = {
+        {"seat", QVariantList{0, 2, 0, 1}}, {"versionReport", "00 01 02"}, {"connection.front", 2}};
+    probe->frames[1882] = {0x01, 0x01, 0x04, 0x0f};
+    probe->calls = {{"headerTouchCheck(1,2.5)", 3}};
+    probe->items = {
+        {"drive.blower.text", "FAN 3"}, {"drive.dial.value", 2.5}, {"drive.visible", true}};
+    probe->log.watch(controller);
+    // What came before the mark is not looked at.
+    emit controller->pdcOff();
+    probe->log.addError(QStringLiteral("CACLib::registerCallBack(),m_app_v4l = 0"));
+    const quint64 mark = probe->log.now();
+    emit controller->pdcOn();
+    emit controller->pdcchange(1, 0);
+    emit controller->pdcchange(0, 0);
+    probe->log.addError(QStringLiteral("CACLib::getACInfo(),m_rpc_info = 0"));
+    return mark;
+}
+
 class tst_HostExpect : public QObject {
     Q_OBJECT
 private slots:
     void checked_data();
     void checked();
+    void settles_data();
+    void settles();
     void order_data();
     void order();
     void absence_data();
@@ -108,6 +131,9 @@ void tst_HostExpect::checked_data() {
     QTest::newRow("property differs") << "iPDCZoneCStatus 13" << false << "14";
     QTest::newRow("bool as 1") << "bFlag 1" << true << "true";
     QTest::newRow("bool as false") << "bFlag false" << false << "true";
+    QTest::newRow("bool true against false") << "bOff true" << false << "false";
+    QTest::newRow("bool 1 against false") << "bOff 1" << false << "false";
+    QTest::newRow("bool 0 as false") << "bOff 0" << true << "";
     QTest::newRow("no such property")
         << "iNone 1" << false << "no controller property or get query named 'iNone'";
     QTest::newRow("vehicle list") << "vehicle seat 0 2 * 1" << true << "0 2 0 1";
@@ -179,23 +205,8 @@ void tst_HostExpect::checked() {
     QFETCH(bool, holds);
     QFETCH(QString, got);
     FakeProbe probe;
-    probe.controller = {{"iPDCZoneCStatus", 14}, {"bFlag", true}};
-    probe.vehicle = {
-        {"seat", QVariantList{0, 2, 0, 1}}, {"versionReport", "00 01 02"}, {"connection.front", 2}};
-    probe.frames[1882] = {0x01, 0x01, 0x04, 0x0f};
-    probe.calls = {{"headerTouchCheck(1,2.5)", 3}};
-    probe.items = {
-        {"drive.blower.text", "FAN 3"}, {"drive.dial.value", 2.5}, {"drive.visible", true}};
     FakeController controller;
-    probe.log.watch(&controller);
-    // What came before the mark is not looked at.
-    emit controller.pdcOff();
-    probe.log.addError(QStringLiteral("CACLib::registerCallBack(),m_app_v4l = 0"));
-    const quint64 mark = probe.log.now();
-    emit controller.pdcOn();
-    emit controller.pdcchange(1, 0);
-    emit controller.pdcchange(0, 0);
-    probe.log.addError(QStringLiteral("CACLib::getACInfo(),m_rpc_info = 0"));
+    const quint64 mark = setUp(&probe, &controller);
 
     host::Expectation e;
     QString error;
@@ -208,6 +219,34 @@ void tst_HostExpect::checked() {
     QCOMPARE(e.check(probe, mark, &seen, &settled), holds);
     if (!holds)
         QCOMPARE(seen, got);
+}
+
+// Whether waiting longer could still change the outcome: a count already
+// exceeded fails at once, not at the deadline.
+void tst_HostExpect::settles_data() {
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<bool>("settled");
+    QTest::newRow("signal count exceeded") << "signal pdcchange count 1" << true;
+    QTest::newRow("signal count not yet reached") << "signal pdcchange count 3" << false;
+    QTest::newRow("signal count with arguments exceeded") << "signal pdcchange * 0 count 1" << true;
+    QTest::newRow("error count exceeded") << "error * count 0" << true;
+    QTest::newRow("error count not yet reached") << "error * count 2" << false;
+    QTest::newRow("property may still change") << "iPDCZoneCStatus 13" << false;
+}
+
+void tst_HostExpect::settles() {
+    QFETCH(QString, line);
+    QFETCH(bool, settled);
+    FakeProbe probe;
+    FakeController controller;
+    const quint64 mark = setUp(&probe, &controller);
+    host::Expectation e;
+    QString error;
+    QVERIFY2(host::parseExpect(line.split(' '), &e, &error), qPrintable(error));
+    QString seen;
+    bool done = !settled;
+    QVERIFY(!e.check(probe, mark, &seen, &done));
+    QVERIFY2(done == settled, qPrintable(seen));
 }
 
 void tst_HostExpect::order_data() {

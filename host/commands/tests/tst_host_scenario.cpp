@@ -39,6 +39,10 @@ void tst_HostScenario::accepted_data() {
     QTest::newRow("a second after the last line without end")
         << "0.5 reverse on\n"
         << QVector<qint64>{500} << qint64(1500);
+    // The scenario lasts as long as what its lines started.
+    QTest::newRow("a ramp that outlasts the last line")
+        << "0.5 ramp sensor rlm 150 20 3\n1 reverse on\n"
+        << QVector<qint64>{500, 1000} << qint64(4500);
     QTest::newRow("comments and blank lines")
         << "# a comment\n\n   0 reverse on   # engage\n\t+1.125 reverse off\n"
         << QVector<qint64>{0, 1125} << qint64(2125);

@@ -68,6 +68,7 @@ private slots:
     void virtualTimeEndsAtDeadlines_data();
     void virtualTimeEndsAtDeadlines();
     void virtualTimeOverControl();
+    void virtualTimeDeadlinesOnPollSteps();
     void virtualTimeAdvanceRefused_data();
     void virtualTimeAdvanceRefused();
     void virtualTimeRefusedCombinations_data();
@@ -175,6 +176,32 @@ void tst_HostVirtualTime::virtualTimeOverControl() {
     QCOMPARE(c.command("expect signal hideDriverTemp within 5"), QStringLiteral("ok"));
     const QString trace = traceOfEvent(c);
     QVERIFY2(trace.contains(" 66.000 "), qPrintable(trace));
+}
+
+// An expectation is looked at every 10 ms; it fails at the first look that
+// sees its deadline passed, not a step later, and a client's expect drives
+// the clock on to that look, also for a deadline between two steps.
+void tst_HostVirtualTime::virtualTimeDeadlinesOnPollSteps() {
+    QTemporaryDir dir;
+    const QString file =
+        writeFile(dir, "deadline.scn", "+0.1 expect iBlowerStatus 9 within 0.02\n");
+    const QString junit = dir.filePath("report.xml");
+    const Run r = host({"--virtual-time", "--scenario", file, "--junit", junit});
+    QCOMPARE(r.exitCode, 1);
+    QFile f(junit);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QString xml = QString::fromUtf8(f.readAll());
+    QVERIFY2(xml.contains(QRegularExpression("<testcase [^>]*time=\"0\\.020\">\\s*<failure")),
+             qPrintable(xml));
+
+    const QString socket = dir.filePath("hmi.sock");
+    LiveHost live(socket, {"--virtual-time"});
+    QVERIFY(live.ready());
+    RawClient c;
+    QVERIFY(c.connect(socket));
+    QCOMPARE(c.command("expect iBlowerStatus 9 within 0.015", 5000),
+             QStringLiteral("error: expected iBlowerStatus 9 within 0.015 s, got 3"));
+    QCOMPARE(c.command("expect iBlowerStatus 3 within 0.005", 5000), QStringLiteral("ok"));
 }
 
 void tst_HostVirtualTime::virtualTimeAdvanceRefused_data() {
