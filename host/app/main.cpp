@@ -120,10 +120,16 @@ Verdict settleOptions(host::Options* options, host::PanelOptions* panel) {
     options->offscreen = options->offscreen || platform == "offscreen" ||
                          options->platform == "offscreen" ||
                          (noDisplay && platform.isEmpty() && options->platform.isEmpty());
-    if (options->virtualTime && !options->offscreen)
-        return refuse(host::kExitUsage,
-                      QStringLiteral("--virtual-time runs offscreen; a window "
-                                     "would show the clock running ahead of you"));
+    // A window would show the clock running ahead of the user: the run goes
+    // offscreen, and says so, unless a window platform was asked for by name.
+    if (options->virtualTime && !options->offscreen) {
+        if (!options->platform.isEmpty())
+            return refuse(host::kExitUsage,
+                          QStringLiteral("--virtual-time runs offscreen; a window "
+                                         "would show the clock running ahead of you"));
+        host::errorLine(QStringLiteral("--virtual-time runs offscreen: no window is shown"));
+        options->offscreen = true;
+    }
     if (options->offscreen)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     // A control socket that cannot be opened ends the host with its one line

@@ -39,6 +39,8 @@ public:
     virtual bool pointer(Pointer kind, const QString& target, const QPointF* pos,
                          QString* error) = 0;
     virtual bool screenshot(const QString& name, bool displayOnly, QString* error) = 0;
+    // False when screenshots are skipped (no folder to write them to).
+    virtual bool takesScreenshots() const { return true; }
 };
 
 // The session as commands drive it.
@@ -58,6 +60,9 @@ public:
     // A line of an answer (`dump`).
     virtual void output(const QString& line) = 0;
     virtual void setTrace(bool on) = 0;
+    // A client waits for each answer: what its command could not do is an
+    // error there, where a scenario line only notes it.
+    virtual bool isClient() const { return false; }
     // Where `signal` and `error` expectations look back to: where this source's
     // expect lines before its latest other command were settled. Expect lines
     // in a row share it, so that several can check what one command caused.

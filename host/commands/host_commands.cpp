@@ -55,6 +55,12 @@ bool screenshot(const QStringList& w, Args& a, Command* out) {
     if (w.size() == 3 && !a.onOff(2, "display", "window", &displayOnly))
         return false;
     out->run = [shot, displayOnly](Context& c, QString* e) {
+        if (c.source != nullptr && c.source->isClient() && !c.stage->takesScreenshots()) {
+            *e = QStringLiteral("screenshot %1 not written: the host runs without "
+                                "--screenshot-dir")
+                     .arg(shot);
+            return false;
+        }
         return c.stage->screenshot(shot, displayOnly, e);
     };
     return true;
@@ -117,6 +123,9 @@ bool ramp(const QStringList& w, Args& a, Command* out) {
     const int from = ends[0];
     const int to = ends[1];
     const qint64 ms = std::llround(w[n - 1].toDouble() * 1000.0);
+    const QString finer = finerThanMilliseconds(w[n - 1]);
+    if (!finer.isEmpty())
+        return a.fail(QStringLiteral("ramp: %1").arg(finer));
     if (!isDecimal(w[n - 1], 4, 3) || ms <= 0 || ms > qint64(3600) * 1000)
         return a.fail(QStringLiteral("ramp: '%1' is not a duration from 0.001 to 3600 seconds")
                           .arg(w[n - 1]));

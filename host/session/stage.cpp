@@ -177,14 +177,27 @@ bool WindowStage::pointer(Pointer kind, const QString& target, const QPointF* po
     const QPointF local = pos != nullptr ? *pos : QPointF(item->width() / 2, item->height() / 2);
     const QPointF scene = item->mapToScene(local);
     // A scenario that taps something hidden under a pop-up is wrong; say so.
-    if (kind != Pointer::Move && kind != Pointer::Release && item != m_display) {
+    const bool lands = kind != Pointer::Move && kind != Pointer::Release;
+    if (lands && !QRectF(0, 0, item->width(), item->height()).contains(local)) {
+        *error = QStringLiteral("%1, %2 lies outside '%3', which is %4 x %5")
+                     .arg(local.x())
+                     .arg(local.y())
+                     .arg(target)
+                     .arg(item->width())
+                     .arg(item->height());
+        return false;
+    }
+    if (lands && item != m_display) {
         QQuickItem* top = topItemAt(m_window->contentItem(), scene);
         if (top != item && !item->isAncestorOf(top)) {
             QQuickItem* named = top;
             while (named != nullptr && named->objectName().isEmpty())
                 named = named->parentItem();
-            *error = QStringLiteral("'%1' is covered by '%2' there")
-                         .arg(target, named != nullptr ? named->objectName() : QStringLiteral("?"));
+            *error =
+                named != nullptr
+                    ? QStringLiteral("'%1' is covered by '%2' there")
+                          .arg(target, named->objectName())
+                    : QStringLiteral("'%1' is covered there by an item without a name").arg(target);
             return false;
         }
     }

@@ -55,6 +55,7 @@ public:
     bool show(const QString& screen, QString* error) override;
     bool pointer(Pointer kind, const QString& target, const QPointF* pos, QString* error) override;
     bool screenshot(const QString& name, bool displayOnly, QString* error) override;
+    bool takesScreenshots() const override { return !m_screenshotDir.isEmpty(); }
 
 private:
     void sendMouse(int type, const QPointF& scenePos);

@@ -75,6 +75,13 @@ void tst_HostScenario::refused_data() {
                                 << "t.scn:1: 'soon' is not a time in seconds";
     QTest::newRow("negative time") << "-1 reverse on"
                                    << "t.scn:1: '-1' is not a time in seconds";
+    QTest::newRow("time finer than a millisecond")
+        << "0.0005 reverse on"
+        << "t.scn:1: '0.0005' has more than three decimals; times count whole milliseconds";
+    QTest::newRow("ramp finer than a millisecond")
+        << "1 ramp sensor rlm 20 40 0.0005"
+        << "t.scn:1: ramp: '0.0005' has more than three decimals; times count whole "
+           "milliseconds";
     QTest::newRow("screenshot name beginning with a dot")
         << "1 screenshot .hidden"
         << "t.scn:1: screenshot: '.hidden' is not a plain file name";

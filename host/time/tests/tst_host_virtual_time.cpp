@@ -73,6 +73,8 @@ private slots:
     void virtualTimeAdvanceRefused();
     void virtualTimeRefusedCombinations_data();
     void virtualTimeRefusedCombinations();
+    void virtualTimeWithDisplay_data();
+    void virtualTimeWithDisplay();
 };
 
 void tst_HostVirtualTime::virtualTimeKeepsWhatHappens_data() {
@@ -262,6 +264,34 @@ void tst_HostVirtualTime::virtualTimeRefusedCombinations() {
     const Run r = finished(p);
     QCOMPARE(r.exitCode, 64);
     QCOMPARE(r.errLines, QStringList{line});
+}
+
+void tst_HostVirtualTime::virtualTimeWithDisplay_data() {
+    QTest::addColumn<QString>("variable");
+    QTest::addColumn<QString>("value");
+    QTest::newRow("DISPLAY") << "DISPLAY"
+                             << ":97";
+    QTest::newRow("WAYLAND_DISPLAY") << "WAYLAND_DISPLAY"
+                                     << "wayland-97";
+    QTest::newRow("QT_QPA_PLATFORM of the desktop") << "QT_QPA_PLATFORM"
+                                                    << "xcb";
+}
+
+// The README's virtual-time line on a desktop: offscreen, with one line.
+void tst_HostVirtualTime::virtualTimeWithDisplay() {
+    QFETCH(QString, variable);
+    QFETCH(QString, value);
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove("QT_QPA_PLATFORM");
+    env.insert(variable, value);
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(HMI_HOST),
+            {"--virtual-time", "--scenario", QStringLiteral(TEST_SCENARIOS "/expect-pass.scn")});
+    const Run r = finished(p);
+    QVERIFY2(r.exitCode == 0, qPrintable(r.errLines.join('\n')));
+    QCOMPARE(r.errLines.filter(QRegularExpression("^hmi-host: ")),
+             QStringList{"hmi-host: --virtual-time runs offscreen: no window is shown"});
 }
 
 QTEST_GUILESS_MAIN(tst_HostVirtualTime)
