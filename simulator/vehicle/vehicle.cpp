@@ -639,9 +639,6 @@ void Vehicle::setClimateItem(ClimateItem item, int value) {
     Outbox out;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        // Announced on a change only, as the unit's own commands are.
-        if (m_state.climate[item] == static_cast<uint8_t>(value))
-            return;
         m_state.climate[item] = static_cast<uint8_t>(value);
         out.core(kClimateChanged);
     }
@@ -656,8 +653,6 @@ void Vehicle::setSeatItem(SeatItem item, int value) {
     Outbox out;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        if (m_state.seat[item] == static_cast<uint8_t>(value))
-            return;
         m_state.seat[item] = static_cast<uint8_t>(value);
         out.core(kSeatChanged);
     }
@@ -670,8 +665,6 @@ void Vehicle::setClampPower(int state) {
     Outbox out;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        if (m_state.clampPower == state)
-            return;
         m_state.clampPower = state;
         out.common(APP_COMM_ID_CLAMP_POWER, state);
     }

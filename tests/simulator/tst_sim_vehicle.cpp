@@ -34,8 +34,8 @@ private slots:
     void touchesPickViews();
     void clampPowerAndConnections();
     void lineToolQueryIsAnswered();
-    void onlyChangesAreAnnounced_data();
-    void onlyChangesAreAnnounced();
+    void everySetIsAnnounced_data();
+    void everySetIsAnnounced();
 
 private:
     int prop(const char* name) const { return m_ctrl->property(name).toInt(); }
@@ -312,16 +312,17 @@ public:
 };
 } // namespace
 
-void tst_SimVehicle::onlyChangesAreAnnounced_data() {
+void tst_SimVehicle::everySetIsAnnounced_data() {
     QTest::addColumn<int>("what");
     QTest::newRow("a climate item") << 0;
     QTest::newRow("a seat item") << 1;
     QTest::newRow("clamp power") << 2;
 }
 
-// A value set to what it was is no change: the vehicle says nothing, as its
-// units do for a command that changes nothing.
-void tst_SimVehicle::onlyChangesAreAnnounced() {
+// A vehicle line sets a value and the unit announces it, also when it is the
+// value it had (a scenario's way to make the plug-in read again); the units'
+// own commands announce a change only.
+void tst_SimVehicle::everySetIsAnnounced() {
     QFETCH(int, what);
     Announcements heard;
     m_vehicle->setListener(&heard);
@@ -336,13 +337,11 @@ void tst_SimVehicle::onlyChangesAreAnnounced() {
     set(2);
     settle();
     const int first = heard.count;
+    QVERIFY(first >= 1);
     set(2);
     set(2);
     settle();
-    QCOMPARE(heard.count, first);
-    set(3);
-    settle();
-    QCOMPARE(heard.count, first + 1);
+    QCOMPARE(heard.count, first + 2);
     m_vehicle->setListener(nullptr);
 }
 
