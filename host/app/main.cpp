@@ -94,13 +94,6 @@ int exportBuiltInScreens(const host::Options& options) {
 // the platform, the environment Qt reads, the panel's address; and the
 // combinations refused.
 Verdict settleOptions(host::Options* options, host::PanelOptions* panel) {
-    // Live reload follows changes to the files in real time, which the
-    // virtual clock does not keep.
-    if (options->virtualTime && !options->qmlDir.isEmpty())
-        return refuse(
-            host::kExitUsage,
-            QStringLiteral(
-                "--virtual-time cannot follow --qml's live reload, which keeps real time"));
     QString error;
     if (!options->panel.isEmpty()) {
         if (!host::parsePanelAddress(options->panel, &panel->address, &error))
@@ -290,6 +283,9 @@ Verdict loadScreens(QQmlApplicationEngine* engine, host::ScreenLoader* screens,
     QString error;
     if (!screens->attach(qobject_cast<QQuickWindow*>(engine->rootObjects().first()), &error))
         return refuse(host::kExitScreensNotLoaded, error);
+    // The screens the scenario names are ones the display declares.
+    if (!session->checkScreens(&error))
+        return refuse(host::kExitBadScenario, error);
     return kGoOn;
 }
 
@@ -393,7 +389,9 @@ int main(int argc, char** argv) {
         return *refused;
     if (const Verdict refused = loadWindow(&engine, &session))
         return *refused;
-    host::ScreenLoader screens(&engine, options.qmlDir);
+    // Live reload follows the files in real time, which the virtual clock does
+    // not keep: there the folder is loaded once, like the built-in screens.
+    host::ScreenLoader screens(&engine, options.qmlDir, !options.virtualTime);
     if (const Verdict refused = loadScreens(&engine, &screens, &session, &panel))
         return *refused;
 

@@ -181,10 +181,11 @@ const std::vector<CommandSpec>& commandTable() {
         {"show",
          C::Host,
          {"SCREEN"},
-         "Shows a screen of the display.",
+         "Shows a screen that the display declares in its `screens` list (the built-in "
+         "display's: climate, parking, camera, surround, system).",
          true,
          h::show,
-         {{"SCREEN", screenNames()}}},
+         {}},
         {"tap",
          C::Host,
          {"ITEM [X Y]"},
@@ -243,16 +244,21 @@ const std::vector<CommandSpec>& commandTable() {
         {"expect",
          C::Expect,
          {"NAME VALUE [within SECONDS]", "METHOD(ARG, ...) VALUE [within SECONDS]",
-          "vehicle NAME[INDEX] VALUE... [within SECONDS]",
+          "vehicle NAME[INDEX]|NAME.ITEM VALUE... [within SECONDS]",
           "frame OPCODE BYTE...|... [within SECONDS]",
           "signal NAME [ARG...] [count N] [within SECONDS]",
           "signals NAME NAME... [exactly] [within SECONDS]", "screen SCREEN [within SECONDS]",
+          "item OBJECTNAME.PROPERTY VALUE [within SECONDS]",
+          "image FILE.png [display|window|ITEM] [tolerance LEVELS PERCENT%] [within SECONDS]",
           "error TEXT [count N] [within SECONDS]", "no signal NAME [for SECONDS]",
           "no frame OPCODE [for SECONDS]", "no error TEXT [for SECONDS]"},
          "Waits until a controller property, get query or invokable's result, a vehicle value, "
-         "the last frame sent, a signal, signals in order, the screen or an error line is as "
-         "given, or fails at the deadline (1 s); expect no fails as soon as its signal, frame or "
-         "error line shows and holds once its window has passed.",
+         "the last frame sent, a signal, signals in order, the screen, a QML item's property or "
+         "an error line is as given, or fails at the deadline (1 s); expect image compares the "
+         "display, the window or an item with a golden PNG at once (default tolerance 48 levels, "
+         "0.25%) and keeps the actual and difference pictures beside the JUnit report; expect no "
+         "fails as soon as its signal, frame or error line shows and holds once its window has "
+         "passed.",
          false,
          h::expect,
          {}},

@@ -12,11 +12,11 @@ namespace host {
 namespace handlers {
 
 bool show(const QStringList& w, Args& a, Command* out) {
-    Q_UNUSED(w);
-    int screen = 0;
-    if (!a.count(1, 1) || !a.choice(1, screenNames(), &screen))
+    // Which screens there are, the display says once it has loaded.
+    if (!a.count(1, 1))
         return false;
-    const QString s = screenNames()[screen];
+    const QString& s = w[1];
+    out->screen = s;
     out->run = [s](Context& c, QString* e) { return c.stage->show(s, e); };
     return true;
 }
@@ -105,6 +105,8 @@ bool expect(const QStringList& w, Args& a, Command* out) {
     auto e = std::make_shared<Expectation>();
     if (!parseExpect(w.mid(1), e.get(), a.error()))
         return false;
+    if (e->what == Expectation::Screen)
+        out->screen = e->pattern.value(0);
     out->expect = e;
     return true;
 }

@@ -144,7 +144,8 @@ QString Reader::line(const QString& line, int lineNo, int begin) {
     l.line = lineNo;
     l.begin = commandAt;
     l.kind = command.kind;
-    l.checkedAtStart = command.kind == Command::Expect || bool(command.verify);
+    l.checkedAtStart =
+        command.kind == Command::Expect || bool(command.verify) || !command.screen.isEmpty();
     m_s.lines.push_back(l);
     return QString();
 }

@@ -63,6 +63,9 @@ public:
     // while it started, recorded as if it came now.
     bool started(QObject* controller, const QVector<CapturedSignal>& startup, QString* error);
     // The screens' QML texts, for the properties they bind to.
+    // The screens the scenario's `show` and `expect screen` lines name are
+    // ones the display declares; false with FILE:LINE: why, when one is not.
+    bool checkScreens(QString* error) const;
     void screensLoaded(const QStringList& qmlTexts) { m_coverage.screens(qmlTexts, m_contextName); }
     bool attachWindow(QObject* root, QString* error);
     // The root item of the screens, again after each reload.

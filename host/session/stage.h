@@ -14,6 +14,7 @@
 #include <functional>
 
 #include "commands/commands.h"
+#include "commands/expect.h"
 
 namespace host {
 
@@ -37,6 +38,19 @@ public:
     QQuickItem* display() const { return m_display; }
     // The display's `screen`, or why there is none.
     QString screen() const;
+    // The screens the display declares in its `screens` list.
+    QStringList screens() const;
+    // A property of the window's item of that objectName, as QML reads it.
+    bool itemValue(const QString& item, const QString& property, QVariant* value,
+                   QString* error) const;
+
+    // Where `expect image` finds golden files given by a relative path, and
+    // where it keeps the actual and difference pictures of a mismatch ("": not kept).
+    void setPictureFolders(const QString& goldenBase, const QString& failures) {
+        m_goldenBase = goldenBase;
+        m_failureDir = failures;
+    }
+    bool pictureMatches(const PictureCheck& check, QString* got, bool* settled);
 
     bool show(const QString& screen, QString* error) override;
     bool pointer(Pointer kind, const QString& target, const QPointF* pos, QString* error) override;
@@ -47,7 +61,14 @@ private:
     void sendMouse(int type, const QPointF& scenePos);
     QImage grab();
 
+    // The named item in the window, or nullptr and a message with the nearest names.
+    QQuickItem* namedItem(const QString& name, QString* error) const;
+    // The window's picture, or the display's or an item's part of it.
+    QImage picture(const QString& target, QString* error);
+
     QString m_screenshotDir;
+    QString m_goldenBase;
+    QString m_failureDir;
     std::function<qint64()> m_clock;
     Reports* m_reports;
     QPointer<QQuickWindow> m_window;

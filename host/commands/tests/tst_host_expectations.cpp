@@ -117,8 +117,8 @@ void tst_HostExpectations::refusedExpect_data() {
     QTest::newRow("bad deadline") << QByteArray("0.2 expect screen camera within soon\n")
                                   << ":1: expect: within takes seconds from 0 to 3600, not 'soon'";
     QTest::newRow("unknown screen") << QByteArray("0.2 expect screen radio\n")
-                                    << ":1: expect screen: give one of climate|parking|camera|"
-                                       "surround|system";
+                                    << ":1: expect screen: 'radio' is not a screen the display "
+                                       "declares (climate|parking|camera|surround|system)";
     QTest::newRow("unknown property")
         << QByteArray("0.2 expect iNoSuchStatus 1\n")
         << ":1: expect: the controller has no property or get query named 'iNoSuchStatus'";
@@ -130,7 +130,7 @@ void tst_HostExpectations::refusedExpect_data() {
         << ":1: expect vehicle: no value named 'gear' (the names of the state dump's vehicle "
            "section)";
     QTest::newRow("ramp of a host command")
-        << QByteArray("0.2 ramp show 1 2 1\n") << ":1: ramp: show: '1' is not one of";
+        << QByteArray("0.2 ramp show 1 2 1\n") << ":1: ramp works on vehicle commands, not 'show'";
     QTest::newRow("ramp out of range") << QByteArray("0.2 ramp climate blower 250 260 1\n")
                                        << ":1: ramp: climate: '256' is not a number from 0 to 255";
 }

@@ -417,7 +417,9 @@ void tst_HostScenario::madeWhenDue() {
         QCOMPARE(c.movesClock, read.movesClock);
         QCOMPARE(bool(c.run), bool(read.run));
         QCOMPARE(bool(c.verify), bool(read.verify));
-        QCOMPARE(l.checkedAtStart, read.kind == host::Command::Expect || bool(read.verify));
+        QCOMPARE(c.screen, read.screen);
+        QCOMPARE(l.checkedAtStart,
+                 read.kind == host::Command::Expect || bool(read.verify) || !read.screen.isEmpty());
         QCOMPARE(c.expect ? c.expect->text : QString(),
                  read.expect ? read.expect->text : QString());
         QCOMPARE(c.ramp ? c.ramp->base : QStringList(),

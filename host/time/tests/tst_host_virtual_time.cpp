@@ -251,10 +251,6 @@ void tst_HostVirtualTime::virtualTimeRefusedCombinations_data() {
         << QStringLiteral(
                "hmi-host: --virtual-time runs offscreen; a window would show the clock running "
                "ahead of you");
-    QTest::newRow("live reload")
-        << QStringList{"--offscreen", "--qml", QStringLiteral(TEST_SCENARIOS)}
-        << QStringLiteral(
-               "hmi-host: --virtual-time cannot follow --qml's live reload, which keeps real time");
 }
 
 void tst_HostVirtualTime::virtualTimeRefusedCombinations() {
