@@ -16,6 +16,8 @@ if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 PACKAGES=(
     cmake ninja-build file binutils
     crossbuild-essential-armhf qtbase5-dev:armhf qtbase5-private-dev:armhf qtdeclarative5-dev:armhf qemu-user
+    # The build machine's QML compiler, which compiles the host's screens.
+    qtdeclarative5-dev-tools
 )
 if ! dpkg --print-foreign-architectures | grep -qx armhf; then
     echo "Adding the armhf architecture"
