@@ -1,20 +1,30 @@
 #!/usr/bin/env bash
 # CI stage: static analysis of the plug-in (acCtrl/), the platform declarations
 # (platform/), the simulator (simulator/) and the demo host (host/, its tests
-# aside). clang-tidy runs the committed .clang-tidy files (host/ has its own on
+# aside). scripts/check-host-layers.sh checks that the host's libraries include
+# downward only; clang-tidy runs the committed .clang-tidy files (host/ has its own on
 # top of the plug-in's) over build/compile_commands.json (or $AC_BUILD_DIR's),
 # cppcheck the same compile commands with .ci/cppcheck.supp, qmllint every QML
 # file of the host; any finding fails the stage. Configures and builds first
 # when there are no compile commands yet.
 #
-#   .ci/static.sh                       all three
-#   .ci/static.sh tidy|cppcheck|qml     one of them
+#   .ci/static.sh                          all four
+#   .ci/static.sh layers|tidy|cppcheck|qml one of them
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$ROOT"
 BUILD_DIR="${AC_BUILD_DIR:-$ROOT/build}"
-TOOLS="${1:-tidy cppcheck qml}"
+TOOLS="${1:-layers tidy cppcheck qml}"
 JOBS="$(nproc)"
+
+status=0
+if [[ " $TOOLS " == *" layers "* ]]; then
+    echo "--- host layers"
+    if ! scripts/check-host-layers.sh; then
+        status=1
+    fi
+    [ "$TOOLS" != "layers" ] || exit $status
+fi
 
 scripts/ensure-packages.sh clang-tidy cppcheck qtdeclarative5-dev-tools
 if [ ! -f "$BUILD_DIR/compile_commands.json" ]; then
@@ -22,7 +32,6 @@ if [ ! -f "$BUILD_DIR/compile_commands.json" ]; then
 fi
 
 mapfile -t SOURCES < <(find acCtrl platform simulator host -name '*.cpp' -not -path '*/tests/*' | sort)
-status=0
 
 if [[ " $TOOLS " == *" tidy "* ]]; then
     echo "--- clang-tidy: ${#SOURCES[@]} files"

@@ -9,8 +9,8 @@
 
 #include <cstdio>
 
+#include "base/output.h"
 #include "coverage.h"
-#include "outputs/output.h"
 #include "plugin_universe.h"
 
 namespace {

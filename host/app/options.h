@@ -3,38 +3,17 @@
 
 // hmi-host's command line. Every option is declared in one place, the Declared
 // table in options.cpp: a new option is a member there, an entry in its
-// addOptions() list and a field here that parseOptions() fills.
+// addOptions() list and a field of Options (base/options.h) that
+// parseOptions() fills.
 
 #include <QList>
 #include <QPair>
 #include <QString>
 #include <QStringList>
 
+#include "base/options.h"
+
 namespace host {
-
-enum class TraceFormat { Text, Json };
-
-struct Options {
-    QString plugin;
-    QString scenario;
-    QString record;
-    QString screenshotDir;
-    QString dumpState;
-    QString junit;
-    QString coverage; // interface coverage of the run, "" for none
-    QString control;  // control socket path; "" without live control
-    QStringList failAttach;
-    QString qmlDir;    // screens from this folder instead of the built-in ones
-    QString exportQml; // copy the built-in screens into this folder and exit
-    TraceFormat traceFormat = TraceFormat::Text;
-    bool trace = false;
-    bool offscreen = false;
-    bool exitAtEnd = false;
-    bool virtualTime = false; // the session runs on the virtual clock
-    bool failFast = false;
-    bool log = false;
-    QString platform; // Qt's -platform, when given
-};
 
 enum class ParseResult { Run, Help, Version, Error };
 

@@ -11,7 +11,7 @@
 #include <memory>
 #include <mutex>
 
-#include "session/signal_tap.h"
+#include "base/signal_tap.h"
 
 namespace host {
 

@@ -1,13 +1,6 @@
 #include "commands/expect.h"
 
-#include "commands/words.h"
-
-#include <QRegularExpression>
-
-#include <cmath>
-
-#include "commands/commands.h"
-#include "commands/meta_call.h"
+#include "commands/expect_kinds.h"
 
 namespace host {
 
@@ -20,101 +13,8 @@ bool fail(QString* error, const QString& message) {
     return false;
 }
 
-// Seconds with up to three decimals, as scenario times are written.
-bool parseSeconds(const QString& text, qint64* ms) {
-    if (!isDecimal(text, 7, 3))
-        return false;
-    *ms = static_cast<qint64>(std::llround(text.toDouble() * 1000.0));
-    return true;
-}
-
-bool parseCount(const QString& text, int* out) {
-    if (!isDigits(text, 1, 6))
-        return false;
-    *out = text.toInt();
-    return true;
-}
-
 QString seconds(qint64 ms) {
     return QString::number(ms / 1000.0, 'g', 10);
-}
-
-QString valueText(const QVariant& v) {
-    if (!v.isValid())
-        return QStringLiteral("nothing");
-    return v.toString();
-}
-
-// The words a vehicle value compares as: list elements, or the words of a
-// text ("00 01 02"), or the value itself.
-QStringList valueWords(const QVariant& v) {
-    if (v.type() == QVariant::List) {
-        QStringList out;
-        for (const QVariant& e : v.toList())
-            out << valueText(e);
-        return out;
-    }
-    if (v.type() == QVariant::String)
-        return v.toString().split(' ', Qt::SkipEmptyParts);
-    return {valueText(v)};
-}
-
-bool matchesList(const QStringList& pattern, bool openEnd, const QStringList& values) {
-    if (values.size() < pattern.size() || (!openEnd && values.size() != pattern.size()))
-        return false;
-    for (int i = 0; i < pattern.size(); ++i)
-        if (!matchesWord(pattern[i], values[i]))
-            return false;
-    return true;
-}
-
-QString signalText(const LoggedSignal& s) {
-    return s.args.isEmpty() ? s.name : s.name + '(' + s.args.join(',') + ')';
-}
-
-bool matchesText(const QString& pattern, const QString& text) {
-    if (!pattern.contains('*'))
-        return pattern == text;
-    const QRegularExpression re(QRegularExpression::anchoredPattern(
-        QRegularExpression::escape(pattern).replace(QStringLiteral("\\*"), QStringLiteral(".*"))));
-    return re.match(text).hasMatch();
-}
-
-// Takes a trailing "NAME N" (count N, for SECONDS) off words.
-bool takeTrailing(QStringList* words, const char* name, QString* value) {
-    if (words->size() < 2 || (*words)[words->size() - 2].toLower() != QLatin1String(name))
-        return false;
-    *value = words->last();
-    *words = words->mid(0, words->size() - 2);
-    return true;
-}
-
-// The last few of a list, for messages.
-QString lastOf(const QStringList& items, int n) {
-    return QStringList(items.mid(qMax(0, items.size() - n))).join(QStringLiteral(", ")) +
-           (items.size() > n ? QStringLiteral(" (last %1)").arg(n) : QString());
-}
-
-// Where the named signals occur in order in seen (exactly: one after the other).
-bool inOrder(const QVector<LoggedSignal>& seen, const QStringList& names, bool exactly) {
-    if (names.isEmpty())
-        return true;
-    for (int start = 0; start < seen.size(); ++start) {
-        if (seen[start].name != names[0])
-            continue;
-        int next = 1;
-        for (int i = start + 1; i < seen.size() && next < names.size(); ++i) {
-            if (seen[i].name == names[next])
-                ++next;
-            else if (exactly)
-                break;
-        }
-        if (next == names.size())
-            return true;
-        if (!exactly)
-            return false; // the earliest start finds an order if any does
-    }
-    return false;
 }
 
 } // namespace
@@ -143,7 +43,7 @@ bool parseExpect(const QStringList& input, Expectation* out, QString* error) {
     QStringList w = input;
     Expectation e;
     if (w.size() >= 2 && w[w.size() - 2].toLower() == "within") {
-        if (!parseSeconds(w.last(), &e.withinMs) || e.withinMs > kMaxWithinMs)
+        if (!parseExpectSeconds(w.last(), &e.withinMs) || e.withinMs > kMaxWithinMs)
             return fail(error, QStringLiteral("expect: within takes seconds from 0 to %1, not '%2'")
                                    .arg(kMaxWithinMs / 1000)
                                    .arg(w.last()));
@@ -155,7 +55,7 @@ bool parseExpect(const QStringList& input, Expectation* out, QString* error) {
     e.text = w.join(' ');
     if (w[0].toLower() == "no") {
         const QString what = w.value(1).toLower();
-        if (what != "signal" && what != "frame" && what != "error")
+        if (expectKindOf(w.mid(1), true) == nullptr)
             return fail(error, QStringLiteral("expect no: give signal NAME, frame OPCODE or "
                                               "error TEXT"));
         if (e.withinMs != kDefaultWithinMs)
@@ -165,325 +65,31 @@ bool parseExpect(const QStringList& input, Expectation* out, QString* error) {
         e.absent = true;
         e.withinMs = 0;
         QString window;
-        if (takeTrailing(&w, "for", &window) &&
-            (!parseSeconds(window, &e.withinMs) || e.withinMs > kMaxWithinMs))
+        if (takeTrailingWord(&w, "for", &window) &&
+            (!parseExpectSeconds(window, &e.withinMs) || e.withinMs > kMaxWithinMs))
             return fail(error, QStringLiteral("expect no %1: for takes seconds from 0 to %2, "
                                               "not '%3'")
                                    .arg(what)
                                    .arg(kMaxWithinMs / 1000)
                                    .arg(window));
         w = w.mid(1);
-        if (what == "signal" && w.size() != 2)
-            return fail(error, QStringLiteral("expect no signal: give one signal name"));
-        if (what == "frame" && w.size() != 2)
-            return fail(error, QStringLiteral("expect no frame: give one opcode"));
     }
-    const QString kind = w[0].toLower();
-    // METHOD(ARG, ...) VALUE: the call may have spaces after its commas.
-    if (w[0].contains('(') && !e.absent) {
-        int close = 0;
-        while (close < w.size() && !w[close].endsWith(')'))
-            ++close;
-        QString name;
-        QStringList args;
-        const QString call = QStringList(w.mid(0, close + 1)).join(' ');
-        if (close >= w.size() || !splitCallText(call, &name, &args) || !isIdentifier(name))
-            return fail(error,
-                        QStringLiteral("expect: '%1' is not a call (METHOD(ARG, ...))").arg(call));
-        if (w.size() != close + 2)
-            return fail(error, QStringLiteral("expect %1: give one value").arg(call));
-        e.what = Expectation::Call;
-        e.name = name;
-        e.args = args;
-        e.pattern = QStringList{w.last()};
-        *out = e;
-        return true;
-    }
-    auto takeOpenEnd = [&](QStringList* words) {
-        if (!words->isEmpty() && words->last() == QLatin1String("...")) {
-            words->removeLast();
-            e.openEnd = true;
-        }
-    };
-    if (kind == QLatin1String("vehicle")) {
-        // NAME or NAME[INDEX], INDEX of one to three digits.
-        const QString word = w.value(1);
-        const int open = word.indexOf('[');
-        const QStringView name = QStringView(word).left(open < 0 ? word.size() : open);
-        const QStringView index =
-            open < 0 ? QStringView() : QStringView(word).mid(open + 1, word.size() - open - 2);
-        if (!isIdentifier(name) || (open >= 0 && (!word.endsWith(']') || !isDigits(index, 1, 3))))
-            return fail(error, QStringLiteral("expect vehicle: '%1' is not a value name (NAME or "
-                                              "NAME[INDEX])")
-                                   .arg(w.value(1)));
-        e.what = Expectation::Vehicle;
-        e.name = name.toString();
-        e.index = open < 0 ? -1 : index.toInt();
-        e.pattern = w.mid(2);
-        takeOpenEnd(&e.pattern);
-        if (e.pattern.isEmpty() && !e.openEnd)
-            return fail(error, QStringLiteral("expect vehicle %1: give the value").arg(e.name));
-    } else if (kind == QLatin1String("frame")) {
-        bool ok = false;
-        const int opcode = w.value(1).toInt(&ok);
-        if (!isDigits(w.value(1), 1, 5) || !ok || opcode > 65535)
-            return fail(error, QStringLiteral("expect frame: '%1' is not an opcode from 0 to 65535")
-                                   .arg(w.value(1)));
-        e.what = Expectation::Frame;
-        e.opcode = static_cast<unsigned>(opcode);
-        e.pattern = w.mid(2);
-        takeOpenEnd(&e.pattern);
-        for (QString& b : e.pattern) {
-            if (!isHexByte(b) && b != QLatin1String("*"))
-                return fail(error, QStringLiteral("expect frame: '%1' is not a byte (two hex "
-                                                  "digits or *)")
-                                       .arg(b));
-            b = b.toLower();
-        }
-        if (e.pattern.isEmpty() && !e.openEnd && !e.absent)
-            return fail(error,
-                        QStringLiteral("expect frame %1: give the bytes (or ...)").arg(opcode));
-    } else if (kind == QLatin1String("signal")) {
-        if (!isIdentifier(w.value(1)))
-            return fail(error,
-                        QStringLiteral("expect signal: '%1' is not a signal name").arg(w.value(1)));
-        e.what = Expectation::Signal;
-        e.name = w[1];
-        e.pattern = w.mid(2);
-        if (e.pattern.size() >= 2 && e.pattern[e.pattern.size() - 2].toLower() == "count") {
-            if (!parseCount(e.pattern.last(), &e.count))
-                return fail(error, QStringLiteral("expect signal: count takes a number from 0, "
-                                                  "not '%1'")
-                                       .arg(e.pattern.last()));
-            e.pattern = e.pattern.mid(0, e.pattern.size() - 2);
-        }
-    } else if (kind == QLatin1String("signals")) {
-        e.what = Expectation::Signals;
-        e.pattern = w.mid(1);
-        if (!e.pattern.isEmpty() && e.pattern.last().toLower() == "exactly") {
-            e.exactly = true;
-            e.pattern.removeLast();
-        }
-        if (e.pattern.size() < 2)
-            return fail(error, QStringLiteral("expect signals: give two signal names or more, "
-                                              "in order"));
-        for (const QString& n : e.pattern)
-            if (!isIdentifier(n))
-                return fail(error,
-                            QStringLiteral("expect signals: '%1' is not a signal name").arg(n));
-    } else if (kind == QLatin1String("screen")) {
-        if (w.size() != 2 || !screenNames().contains(w[1].toLower()))
-            return fail(
-                error,
-                QStringLiteral("expect screen: give one of %1").arg(screenNames().join('|')));
-        e.what = Expectation::Screen;
-        e.pattern = QStringList{w[1].toLower()};
-    } else if (kind == QLatin1String("error")) {
-        QStringList words = w.mid(1);
-        QString count;
-        if (!e.absent && takeTrailing(&words, "count", &count) && !parseCount(count, &e.count))
-            return fail(
-                error,
-                QStringLiteral("expect error: count takes a number from 0, not '%1'").arg(count));
-        QString text = words.join(' ');
-        static const QString kTags = QStringLiteral("[HMI][LOG_ERR] ");
-        if (text.startsWith(kTags))
-            text.remove(0, kTags.size());
-        if (text.isEmpty())
-            return fail(error, QStringLiteral("expect error: give the line's text"));
-        e.what = Expectation::Error;
-        e.pattern = QStringList{text};
-    } else {
-        if (!isIdentifier(w[0]))
-            return fail(error,
-                        QStringLiteral("expect: '%1' is not a property or query name").arg(w[0]));
-        if (w.size() != 2)
-            return fail(error, QStringLiteral("expect %1: give one value").arg(w[0]));
-        e.what = Expectation::Value;
-        e.name = w[0];
-        e.pattern = QStringList{w[1]};
-    }
+    const ExpectKind& kind = *expectKindOf(w, e.absent);
+    e.what = kind.what;
+    if (!kind.parse(w, &e, error))
+        return false;
     *out = e;
     return true;
 }
 
 bool Expectation::check(Probe& probe, quint64 since, QString* got, bool* settled) const {
     *settled = false;
-    switch (what) {
-    case Value: {
-        QVariant v;
-        if (!probe.controllerValue(name, &v)) {
-            *got = QStringLiteral("no controller property or get query named '%1'").arg(name);
-            *settled = true;
-            return false;
-        }
-        *got = valueText(v);
-        return matchesWord(pattern[0], v);
-    }
-    case Call: {
-        QVariant v;
-        QString why;
-        if (!probe.controllerCall(name, args, &v, &why)) {
-            *got = why;
-            *settled = true;
-            return false;
-        }
-        *got = valueText(v);
-        return matchesWord(pattern[0], v);
-    }
-    case Vehicle: {
-        const QVariantMap state = probe.vehicleState();
-        if (!state.contains(name)) {
-            *got = QStringLiteral("no vehicle value named '%1'").arg(name);
-            *settled = true;
-            return false;
-        }
-        QStringList values = valueWords(state.value(name));
-        if (index >= 0) {
-            if (index >= values.size()) {
-                *got = QStringLiteral("%1 has %2 element(s)").arg(name).arg(values.size());
-                *settled = true;
-                return false;
-            }
-            values = QStringList{values[index]};
-        }
-        *got = values.join(' ');
-        return matchesList(pattern, openEnd, values);
-    }
-    case Frame: {
-        if (absent) {
-            const QVector<LoggedFrame> sent = probe.events().framesSince(since);
-            int n = 0;
-            for (const LoggedFrame& f : sent)
-                n += f.opcode == opcode ? 1 : 0;
-            *settled = n > 0;
-            *got = n > 0 ? QStringLiteral("%1 frame(s) %2 sent").arg(n).arg(opcode)
-                         : QStringLiteral("none");
-            return false;
-        }
-        std::vector<uint8_t> bytes;
-        if (!probe.lastFrame(opcode, &bytes)) {
-            *got = QStringLiteral("no frame %1 sent").arg(opcode);
-            return false;
-        }
-        QStringList values;
-        for (uint8_t b : bytes)
-            values << QString::asprintf("%02x", b);
-        *got = values.join(' ');
-        return matchesList(pattern, openEnd, values);
-    }
-    case Signal: {
-        // A name the controller has no signal of never turns up: said at once.
-        if (!probe.controllerSignal(name)) {
-            *got = QStringLiteral("no controller signal named '%1'").arg(name);
-            *settled = true;
-            return false;
-        }
-        const QVector<LoggedSignal> seen = probe.events().signalsSince(since);
-        QStringList same, other;
-        int n = 0;
-        for (const LoggedSignal& s : seen) {
-            if (s.name != name) {
-                other << signalText(s);
-                continue;
-            }
-            same << signalText(s);
-            if (pattern.isEmpty() || matchesList(pattern, false, s.args))
-                ++n;
-        }
-        if (absent) {
-            *settled = n > 0;
-            *got = n > 0 ? same.join(", ") : QStringLiteral("none");
-            return false;
-        }
-        const bool holds = count < 0 ? n > 0 : n == count;
-        *settled = count >= 0 && n > count;
-        if (count >= 0 && !same.isEmpty())
-            *got = QStringLiteral("%1 of %2").arg(n).arg(same.join(", "));
-        else if (!same.isEmpty())
-            *got = same.join(", ");
-        else if (other.isEmpty())
-            *got = QStringLiteral("no signal");
-        else
-            *got = QStringLiteral("no %1; seen: %2%3")
-                       .arg(name, QStringList(other.mid(qMax(0, other.size() - 8))).join(", "),
-                            other.size() > 8 ? QStringLiteral(" (last 8)") : QString());
-        return holds;
-    }
-    case Signals: {
-        const QVector<LoggedSignal> seen = probe.events().signalsSince(since);
-        if (inOrder(seen, pattern, exactly))
-            return true;
-        QStringList names;
-        for (const LoggedSignal& s : seen)
-            names << s.name;
-        *got = names.isEmpty() ? QStringLiteral("no signal") : lastOf(names, 12);
-        return false;
-    }
-    case Screen:
-        *got = probe.screen();
-        return *got == pattern[0];
-    case Error: {
-        const QVector<LoggedError> lines = probe.events().errorsSince(since);
-        QStringList texts;
-        int n = 0;
-        for (const LoggedError& l : lines) {
-            if (matchesText(pattern[0], l.text))
-                ++n;
-            texts << l.text;
-        }
-        if (absent || count >= 0) {
-            *settled = absent ? n > 0 : n > count;
-            *got = QStringLiteral("%1 matching of %2 error line(s)").arg(n).arg(texts.size());
-            return !absent && n == count;
-        }
-        if (n > 0)
-            return true;
-        *got = texts.isEmpty() ? QStringLiteral("no error line")
-                               : QStringLiteral("error lines: ") +
-                                     QStringList(texts.mid(qMax(0, texts.size() - 3))).join(" | ");
-        return false;
-    }
-    }
-    return false;
+    return expectKind(what).check(*this, probe, since, got, settled);
 }
 
 QString Expectation::unknownName(Probe& probe) const {
-    switch (what) {
-    case Value: {
-        QVariant v;
-        if (!probe.controllerValue(name, &v))
-            return QStringLiteral("expect: the controller has no property or get query named '%1'")
-                .arg(name);
-        break;
-    }
-    case Vehicle:
-        if (!probe.vehicleState().contains(name))
-            return QStringLiteral("expect vehicle: no value named '%1' (the names of the state "
-                                  "dump's vehicle section)")
-                .arg(name);
-        break;
-    case Call: {
-        QString why;
-        if (!probe.controllerCall(name, args, nullptr, &why))
-            return QStringLiteral("expect: %1").arg(why);
-        break;
-    }
-    case Signal:
-        if (!probe.controllerSignal(name))
-            return QStringLiteral("expect signal: the controller has no signal named '%1'")
-                .arg(name);
-        break;
-    case Signals:
-        for (const QString& n : pattern)
-            if (!probe.controllerSignal(n))
-                return QStringLiteral("expect signals: the controller has no signal named '%1'")
-                    .arg(n);
-        break;
-    default:
-        break;
-    }
-    return QString();
+    const ExpectKind& kind = expectKind(what);
+    return kind.unknownName != nullptr ? kind.unknownName(*this, probe) : QString();
 }
 
 QString Expectation::failure(const QString& got) const {

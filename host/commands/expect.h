@@ -20,6 +20,9 @@
 // `*` stands for any one value, argument or byte; frame bytes are two hex
 // digits as the trace shows them, and a closing `...` lets the rest of the
 // frame be anything.
+//
+// Each kind is one row of expectKinds() (commands/expect_kinds.h): its word,
+// its parser and its check side by side in expect_kinds.cpp.
 
 #include <QString>
 #include <QStringList>

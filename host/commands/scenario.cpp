@@ -1,6 +1,6 @@
 #include "commands/scenario.h"
 
-#include "app/unix_signals.h"
+#include "base/unix_signals.h"
 #include "commands/words.h"
 
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "screens/screen_loader.h"
 
-#include "outputs/error_line.h"
-#include "outputs/output.h"
+#include "base/error_line.h"
+#include "base/output.h"
 #include "screens/find_item.h"
 
 #include <QCryptographicHash>

@@ -14,7 +14,7 @@
 #include <memory>
 #include <vector>
 
-#include "session/signal_tap.h"
+#include "base/signal_tap.h"
 
 namespace host {
 

@@ -3,7 +3,7 @@
 #include <QVariant>
 
 #include "app_common.h"
-#include "outputs/output.h"
+#include "base/output.h"
 
 namespace host {
 

@@ -13,8 +13,8 @@
 #include <mutex>
 #include <vector>
 
+#include "base/signal_tap.h"
 #include "interface_recorder.h"
-#include "session/signal_tap.h"
 #include "sim_control.h"
 #include "vehicle.h"
 

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <limits>
 
-#include "app/unix_signals.h"
+#include "base/unix_signals.h"
 #include "session/session.h"
 
 namespace host {

@@ -6,9 +6,9 @@
 #include <QQuickWindow>
 #include <QTouchEvent>
 
-#include "app/unix_signals.h"
+#include "base/output.h"
+#include "base/unix_signals.h"
 #include "commands/scenario.h"
-#include "outputs/output.h"
 #include "session/reports.h"
 
 namespace host {

@@ -14,7 +14,7 @@
 #include <functional>
 #include <memory>
 
-#include "outputs/output.h"
+#include "base/output.h"
 
 namespace host {
 

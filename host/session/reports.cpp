@@ -9,8 +9,8 @@
 
 #include <cstdio>
 
-#include "outputs/error_line.h"
-#include "outputs/output.h"
+#include "base/error_line.h"
+#include "base/output.h"
 
 namespace host {
 

@@ -1,5 +1,5 @@
 #include "session/session.h"
-#include "outputs/error_line.h"
+#include "base/error_line.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

@@ -13,7 +13,9 @@
 #include <functional>
 #include <memory>
 
-#include "app/options.h"
+#include "base/options.h"
+#include "base/signal_tap.h"
+#include "base/startup_signals.h"
 #include "commands/commands.h"
 #include "commands/event_log.h"
 #include "commands/scenario.h"
@@ -25,9 +27,7 @@
 #include "session/probe.h"
 #include "session/recorder.h"
 #include "session/reports.h"
-#include "session/signal_tap.h"
 #include "session/stage.h"
-#include "session/startup_signals.h"
 #include "session/vehicle_model.h"
 #include "vehicle.h"
 #include "virtual_time.h"

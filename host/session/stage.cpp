@@ -15,7 +15,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "outputs/output.h"
+#include "base/output.h"
 #include "screens/find_item.h"
 #include "session/reports.h"
 

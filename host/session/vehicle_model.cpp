@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <memory>
 
-#include "outputs/error_line.h"
+#include "base/error_line.h"
 #include "session/session.h"
 #include "session/vehicle_state.h"
 

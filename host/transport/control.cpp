@@ -1,6 +1,6 @@
 #include "transport/control.h"
 
-#include "outputs/error_line.h"
+#include "base/error_line.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -17,7 +17,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
-#include "outputs/error_line.h"
+#include "base/error_line.h"
 #include "transport/control_path.h"
 
 #include "elapsed_clock.h"

@@ -15,7 +15,7 @@
 #include <thread>
 #include <unistd.h>
 
-#include "app/unix_signals.h"
+#include "base/unix_signals.h"
 
 class tst_HostSignals : public QObject {
     Q_OBJECT

@@ -1,4 +1,4 @@
-#include "session/startup_signals.h"
+#include "base/startup_signals.h"
 
 #include <QMetaMethod>
 

@@ -6,7 +6,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include "outputs/output.h"
+#include "base/output.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

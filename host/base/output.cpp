@@ -1,4 +1,4 @@
-#include "outputs/output.h"
+#include "base/output.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,7 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "app/unix_signals.h"
+#include "base/unix_signals.h"
 
 namespace host {
 

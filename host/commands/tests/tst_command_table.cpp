@@ -197,8 +197,8 @@ void tst_CommandTable::parserFollowsTable() {
     QVERIFY(spec != nullptr);
     QCOMPARE(int(c.kind), int(spec->kind));
     QCOMPARE(c.recorded, spec->recorded);
-    const bool takesTime = c.kind == host::Command::Expect ||
-                           c.kind == host::Command::Generator || c.movesClock;
+    const bool takesTime =
+        c.kind == host::Command::Expect || c.kind == host::Command::Generator || c.movesClock;
     QCOMPARE(bool(c.run), !takesTime);
 }
 

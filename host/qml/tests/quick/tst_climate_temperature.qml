@@ -1,7 +1,7 @@
 import QtQuick 2.15
 import QtTest 1.15
 import AcCtrl.Testing 1.0
-import "../../qml"
+import "../.."
 
 // A step on a temperature page shows the new value at once, sends it in the
 // temperature's byte of the climate command (every other byte at its no-change

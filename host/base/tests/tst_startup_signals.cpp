@@ -4,8 +4,8 @@
 #include <QQmlEngine>
 #include <QtTest>
 
+#include "base/startup_signals.h"
 #include "plugin_fixture.h"
-#include "session/startup_signals.h"
 #include "signal_recorder.h"
 #include "sim_control.h"
 

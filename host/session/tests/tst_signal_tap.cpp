@@ -4,9 +4,9 @@
 
 #include <QtTest>
 
+#include "base/signal_tap.h"
 #include "commands/event_log.h"
 #include "screens/signal_log.h"
-#include "session/signal_tap.h"
 
 namespace {
 

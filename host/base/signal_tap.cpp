@@ -1,4 +1,4 @@
-#include "session/signal_tap.h"
+#include "base/signal_tap.h"
 
 #include <QMetaMethod>
 

@@ -8,7 +8,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include "../app/host_run.h"
+#include "host_run.h"
 
 using namespace hostrun;
 

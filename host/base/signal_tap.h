@@ -11,7 +11,7 @@
 
 #include <vector>
 
-#include "session/startup_signals.h"
+#include "base/startup_signals.h"
 
 namespace host {
 

@@ -1,7 +1,7 @@
 import QtQuick 2.15
 import QtTest 1.15
 import AcCtrl.Testing 1.0
-import "../../qml"
+import "../.."
 
 // The parking view draws each corner's zone from its code: a code stands for a
 // corner and a middle sensor level, each lit in the colour of its distance band

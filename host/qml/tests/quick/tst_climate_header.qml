@@ -1,7 +1,7 @@
 import QtQuick 2.15
 import QtTest 1.15
 import AcCtrl.Testing 1.0
-import "../../qml"
+import "../.."
 
 // A tap on the climate header opens the page of its zone, through the
 // controller's hit test and page rules, and nothing else.

@@ -1,4 +1,4 @@
-#include "app/unix_signals.h"
+#include "base/unix_signals.h"
 
 #include <algorithm>
 #include <chrono>
