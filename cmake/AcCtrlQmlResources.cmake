@@ -21,6 +21,11 @@ function(ac_add_compiled_qml target qrc)
                                 "(Debian: qtdeclarative5-dev-tools)")
         endif()
     endif()
+    # Qt names each generated file by its path from the current source folder;
+    # from the .qrc's own folder those are plain names (Display_qml.cpp), not
+    # hidden ones starting with "..".
+    get_filename_component(qrc ${qrc} ABSOLUTE)
+    get_filename_component(CMAKE_CURRENT_SOURCE_DIR ${qrc} DIRECTORY)
     qtquick_compiler_add_resources(compiled ${qrc})
     target_sources(${target} PRIVATE ${compiled})
 endfunction()
