@@ -213,6 +213,14 @@ int main(int argc, char** argv) {
     }
     engine.rootContext()->setContextProperty(QStringLiteral("signalLog"), session.signalLog());
 
+    // Without a window nobody looks at the log and the panel unless pictures of
+    // the whole window are taken (a client may ask for them): they are made from
+    // the start then, so that they look as they would have all along, and
+    // otherwise when a command names an item of theirs.
+    const bool windowPictures = !options.screenshotDir.isEmpty() &&
+                                (!options.control.isEmpty() || host::picturesWindow(scenario));
+    if (options.offscreen && !windowPictures)
+        engine.setInitialProperties({{QStringLiteral("chrome"), false}});
     engine.load(QUrl(QStringLiteral("qrc:/qml/window/main.qml")));
     if (engine.rootObjects().isEmpty()) {
         host::errorLine(QStringLiteral("the QML screens did not load"));

@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
+#include <QImageWriter>
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QQmlProperty>
@@ -35,6 +36,18 @@ QQuickItem* topItemAt(QQuickItem* item, const QPointF& scenePos) {
             return hit;
     }
     return item->contains(item->mapFromScene(scenePos)) ? item : nullptr;
+}
+
+// The PNG at zlib's fastest level: Qt's PNG writer maps quality 80 to 89 to
+// level 1. The same pixels in about a third less time than Qt's default
+// (level 6), for files about a fifth larger.
+constexpr int kFastPngQuality = 85;
+
+bool encodePng(const QImage& image, QByteArray* png) {
+    QBuffer buffer(png);
+    QImageWriter writer(&buffer, "png");
+    writer.setQuality(kFastPngQuality);
+    return buffer.open(QIODevice::WriteOnly) && writer.write(image);
 }
 
 } // namespace
@@ -85,9 +98,7 @@ bool WindowStage::pointer(Pointer kind, const QString& target, const QPointF* po
         *error = QStringLiteral("no window");
         return false;
     }
-    QQuickItem* item = target == QLatin1String("display")
-                           ? m_display.data()
-                           : findItem(m_window->contentItem(), target);
+    QQuickItem* item = this->item(target);
     if (item == nullptr) {
         *error = QStringLiteral("no item named '%1'").arg(target);
         return false;
@@ -128,6 +139,28 @@ bool WindowStage::pointer(Pointer kind, const QString& target, const QPointF* po
     return true;
 }
 
+bool WindowStage::makeChrome() {
+    if (m_window == nullptr || m_window->property("chrome") != QVariant(false))
+        return false;
+    // The window's loaders make them at once, laid out at the next frame.
+    QQmlProperty::write(m_window, QStringLiteral("chrome"), true);
+    return true;
+}
+
+QQuickItem* WindowStage::item(const QString& name) {
+    if (m_window == nullptr)
+        return nullptr;
+    if (name == QLatin1String("display"))
+        return m_display.data();
+    QQuickItem* found = findItem(m_window->contentItem(), name);
+    if (found == nullptr && makeChrome()) {
+        // Their layouts place them in the next frame: render it now.
+        m_window->grabWindow();
+        found = findItem(m_window->contentItem(), name);
+    }
+    return found;
+}
+
 QImage WindowStage::grab() {
     // Let the window render what changed last, then take the frame.
     // The screens show no running countdown in a captured frame (`capturing`).
@@ -158,6 +191,8 @@ bool WindowStage::screenshot(const QString& name, bool displayOnly, QString* err
         std::fflush(stdout);
         return true;
     }
+    if (!displayOnly)
+        makeChrome();
     QImage image = grab();
     if (displayOnly && m_display != nullptr)
         image = image.copy(
@@ -172,10 +207,8 @@ bool WindowStage::screenshot(const QString& name, bool displayOnly, QString* err
     }
     // Encoded in memory first: the PNG writer has no way to report a short write.
     QByteArray png;
-    QBuffer buffer(&png);
     QString why;
-    if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG") ||
-        !saveWhole(path, png, &why)) {
+    if (!encodePng(image, &png) || !saveWhole(path, png, &why)) {
         *error = QStringLiteral("cannot write the screenshot %1: %2")
                      .arg(path, why.isEmpty() ? QStringLiteral("PNG encoding failed") : why);
         m_reports->outputFailed();

@@ -37,6 +37,10 @@ public:
     QQuickItem* display() const { return m_display; }
     // The display's `screen`, or why there is none.
     QString screen() const;
+    // The window's item of that name ("display": the screens' root), made
+    // first if it belongs to what a window without a display leaves out (the
+    // log, the panel); null when there is none.
+    QQuickItem* item(const QString& name);
 
     bool show(const QString& screen, QString* error) override;
     bool pointer(Pointer kind, const QString& target, const QPointF* pos, QString* error) override;
@@ -45,6 +49,8 @@ public:
 private:
     void sendMouse(int type, const QPointF& scenePos);
     QImage grab();
+    // Makes the log and the panel if the window has left them out; whether it did.
+    bool makeChrome();
 
     QString m_screenshotDir;
     std::function<qint64()> m_clock;
