@@ -4,6 +4,8 @@
 #include <QJsonObject>
 #include <QSet>
 
+#include <cmath>
+
 namespace coverage {
 
 const char* const kPropertiesRead = "properties read";
@@ -28,7 +30,8 @@ constexpr int kFormat = 1;
 
 void Coverage::note(const QString& topic, const QString& item, const QString& detail,
                     qint64 times) {
-    m_topics[topic][item][detail] += times;
+    qint64& count = m_topics[topic][item][detail];
+    count = times >= kMaxCount - count ? kMaxCount : count + times;
 }
 
 void Coverage::merge(const Coverage& other) {
@@ -91,10 +94,13 @@ bool Coverage::fromJson(const QByteArray& json, Coverage* out, QString* error) {
             }
             const QJsonObject details = i.value().toObject();
             for (auto d = details.begin(); d != details.end(); ++d) {
+                // In range before it is converted; NaN fails both comparisons.
                 const double n = d.value().toDouble(-1);
-                if (!d.value().isDouble() || n < 1 || n != static_cast<double>(qint64(n))) {
-                    *error = QStringLiteral("%1: %2: count of '%3' is not a whole number above 0")
-                                 .arg(t.key(), i.key(), d.key());
+                if (!d.value().isDouble() || !(n >= 1 && n <= double(kMaxCount)) ||
+                    n != std::floor(n)) {
+                    *error = QStringLiteral("%1: %2: count of '%3' is not a whole number from 1 "
+                                            "to %4")
+                                 .arg(t.key(), i.key(), d.key(), QString::number(kMaxCount));
                     return false;
                 }
                 c.note(t.key(), i.key(), d.key(), static_cast<qint64>(n));
@@ -143,6 +149,12 @@ QString reportText(const QVector<TopicReport>& rows) {
     return out;
 }
 
+namespace {
+QString anchor(const QString& topic) {
+    return QString(topic).replace(' ', '-');
+}
+} // namespace
+
 QString reportHtml(const QVector<TopicReport>& rows, const Coverage& run,
                    const Universe& universe) {
     QString h;
@@ -154,29 +166,28 @@ QString reportHtml(const QVector<TopicReport>& rows, const Coverage& run,
                         "<tr><th>topic</th><th>covered</th><th>total</th></tr>\n");
     for (const TopicReport& r : rows)
         h += QStringLiteral("<tr><td><a href=\"#%1\">%2</a></td><td>%3</td><td>%4</td></tr>\n")
-                 .arg(QString(r.topic).replace(' ', '-'), r.topic.toHtmlEscaped())
-                 .arg(r.covered)
-                 .arg(r.total);
+                 .arg(anchor(r.topic), r.topic.toHtmlEscaped(), QString::number(r.covered),
+                      QString::number(r.total));
     h += QStringLiteral("</table>\n");
     for (const TopicReport& r : rows) {
         h += QStringLiteral("<h2 id=\"%1\">%2: %3 of %4</h2>\n<table>\n")
-                 .arg(QString(r.topic).replace(' ', '-'), r.topic.toHtmlEscaped())
-                 .arg(r.covered)
-                 .arg(r.total);
+                 .arg(anchor(r.topic), r.topic.toHtmlEscaped(), QString::number(r.covered),
+                      QString::number(r.total));
         const QMap<QString, Details>& seen = run.items(r.topic);
         for (const QString& item : universe.items.value(r.topic) + r.outside) {
             const Details d = seen.value(item);
             qint64 times = 0;
             QStringList details;
             for (auto it = d.begin(); it != d.end(); ++it) {
-                times += it.value();
+                times = std::min(kMaxCount, times + it.value());
                 if (!it.key().isEmpty())
-                    details << QStringLiteral("(%1) %2").arg(it.key()).arg(it.value());
+                    details << QStringLiteral("(%1) %2").arg(it.key(), QString::number(it.value()));
             }
+            // One arg() for all: a name's own %1 stays text.
             h += QStringLiteral("<tr class=\"%1\"><td>%2</td><td>%3</td><td>%4</td></tr>\n")
-                     .arg(d.isEmpty() ? "never" : "seen", item.toHtmlEscaped())
-                     .arg(times)
-                     .arg(details.join(QStringLiteral(", ")).toHtmlEscaped());
+                     .arg(QLatin1String(d.isEmpty() ? "never" : "seen"), item.toHtmlEscaped(),
+                          QString::number(times),
+                          details.join(QStringLiteral(", ")).toHtmlEscaped());
         }
         h += QStringLiteral("</table>\n");
     }

@@ -28,9 +28,13 @@ extern const char* const kConnectionStates;
 QStringList topics();
 
 using Details = QMap<QString, qint64>; // detail -> count ("" when the item has none)
+// Counts stop here: the largest whole number a JSON number holds exactly, so
+// that every count written reads back as it was.
+constexpr qint64 kMaxCount = qint64(1) << 53;
 
 class Coverage {
 public:
+    // Adds times (1 or more), the sum saturating at kMaxCount.
     void note(const QString& topic, const QString& item, const QString& detail = QString(),
               qint64 times = 1);
     void merge(const Coverage& other);

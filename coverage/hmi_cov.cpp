@@ -5,9 +5,15 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QTextStream>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "base/output.h"
 #include "coverage.h"
@@ -18,6 +24,58 @@ namespace {
 int fail(int code, const QString& message) {
     std::fprintf(stderr, "hmi-cov: %s\n", qPrintable(message));
     return code;
+}
+
+// Far above any run's file; a bound on what one input may take of memory.
+constexpr qint64 kMaxInput = qint64(16) * 1024 * 1024;
+
+// One file for the sake of comparing: the file a path leads to, or its folder
+// and name where it would be made; nothing for a pipe or device, which several
+// may share.
+QString identity(const QString& path) {
+    struct stat st = {};
+    if (::stat(QFile::encodeName(path).constData(), &st) == 0)
+        return S_ISREG(st.st_mode) ? QStringLiteral("%1:%2").arg(st.st_dev).arg(st.st_ino)
+                                   : QString();
+    const QFileInfo info(path);
+    if (::stat(QFile::encodeName(info.absolutePath()).constData(), &st) == 0)
+        return QStringLiteral("%1:%2/%3").arg(st.st_dev).arg(st.st_ino).arg(info.fileName());
+    return info.absoluteFilePath();
+}
+
+// An input's bytes; a pipe, device or folder is refused without waiting on it
+// (a pipe with no writer would hang, /dev/zero never ends), and so is a file
+// beyond kMaxInput. The exit code, or 0.
+int readInput(const QString& path, QByteArray* bytes, QString* why) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        *why = QString::fromLocal8Bit(std::strerror(errno));
+        return 66;
+    }
+    struct stat st = {};
+    QFile f;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        *why = QStringLiteral("not a regular file");
+        return 66;
+    }
+    if (!f.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        *why = f.errorString();
+        return 66;
+    }
+    // Read one byte more than allowed: a file that grew meanwhile shows too.
+    *bytes = st.st_size > kMaxInput ? QByteArray() : f.read(kMaxInput + 1);
+    if (st.st_size > kMaxInput || bytes->size() > kMaxInput) {
+        *why = QStringLiteral("larger than %1 MiB, which no coverage file is")
+                   .arg(kMaxInput / 1024 / 1024);
+        return 65;
+    }
+    if (f.error() != QFileDevice::NoError) {
+        *why = f.errorString();
+        return 66;
+    }
+    return 0;
 }
 
 } // namespace
@@ -54,14 +112,32 @@ int main(int argc, char** argv) {
     if (files.isEmpty())
         return fail(64, QStringLiteral("give one coverage file or more"));
 
+    // An output over an input would lose it, two outputs on one file one of them.
+    const QList<QPair<QString, QString>> outputs = {
+        {QStringLiteral("html"), parser.value(html)},
+        {QStringLiteral("merged"), parser.value(merged)}};
+    for (int o = 0; o < outputs.size(); ++o) {
+        const QString out = identity(outputs[o].second);
+        if (outputs[o].second.isEmpty() || out.isEmpty())
+            continue;
+        for (const QString& input : files)
+            if (identity(input) == out)
+                return fail(64,
+                            QStringLiteral("--%1 names the input %2").arg(outputs[o].first, input));
+        for (int p = 0; p < o; ++p)
+            if (!outputs[p].second.isEmpty() && identity(outputs[p].second) == out)
+                return fail(64, QStringLiteral("--%1 and --%2 name the same file %3")
+                                    .arg(outputs[p].first, outputs[o].first, outputs[o].second));
+    }
+
     coverage::Coverage all;
     for (const QString& path : files) {
-        QFile f(path);
-        if (!f.open(QIODevice::ReadOnly))
-            return fail(66, QStringLiteral("%1: %2").arg(path, f.errorString()));
-        coverage::Coverage one;
+        QByteArray bytes;
         QString why;
-        if (!coverage::Coverage::fromJson(f.readAll(), &one, &why))
+        if (const int code = readInput(path, &bytes, &why))
+            return fail(code, QStringLiteral("%1: %2").arg(path, why));
+        coverage::Coverage one;
+        if (!coverage::Coverage::fromJson(bytes, &one, &why))
             return fail(65, QStringLiteral("%1: %2").arg(path, why));
         all.merge(one);
     }

@@ -1,10 +1,11 @@
 # The README and docs/ against the tree and the programs they describe.
 
 add_executable(tst_docs tst_docs.cpp support/doc_check.cpp support/doc_check.h)
-target_include_directories(tst_docs PRIVATE support)
+target_include_directories(tst_docs PRIVATE support ${PROJECT_SOURCE_DIR}/host)
 target_link_libraries(tst_docs PRIVATE Qt5::Test)
 target_compile_definitions(tst_docs PRIVATE AC_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
-add_test(NAME docs_links COMMAND tst_docs linksResolve pathsExist checksCatchDoctoredPages)
+add_test(NAME docs_links COMMAND tst_docs linksResolve pathsExist exitCodesDocumented
+                                         checksCatchDoctoredPages)
 set_tests_properties(docs_links PROPERTIES TIMEOUT 60)
 
 # The options as hmi-host and hmi-ctl list them: the programs are started, which

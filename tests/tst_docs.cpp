@@ -1,14 +1,42 @@
 // The README and the pages of docs/ against the tree: links and anchors resolve,
 // scripts, paths and build targets exist, hmi-host and hmi-ctl take the options
-// the pages give them and the pages name every option the programs take; and the
-// checks themselves against doctored copies of the pages.
+// the pages give them and the pages name every option the programs take, the
+// tables of exit codes list the codes the programs end with; and the checks
+// themselves against doctored copies of the pages.
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QtTest>
 
+#include "base/exit_codes.h"
 #include "doc_check.h"
+
+namespace {
+
+// The programs' exit codes and the page whose table lists them.
+struct ExitTable {
+    const char* program;
+    const char* page;
+    QVector<int> codes;
+};
+
+QVector<ExitTable> exitTables() {
+    return {{"hmi-host", "docs/hmi-host.md",
+             QVector<int>(std::begin(host::kHostExitCodes), std::end(host::kHostExitCodes))},
+            {"hmi-ctl", "docs/scenarios.md",
+             QVector<int>(std::begin(host::kCtlExitCodes), std::end(host::kCtlExitCodes))}};
+}
+
+QStringList exitCodeProblems(const QString& page, const QString& markdown) {
+    QStringList problems;
+    for (const ExitTable& t : exitTables())
+        if (page == QLatin1String(t.page))
+            problems << doccheck::checkExitCodes(page, markdown, t.program, t.codes);
+    return problems;
+}
+
+} // namespace
 
 class tst_Docs : public QObject {
     Q_OBJECT
@@ -22,6 +50,8 @@ private slots:
     void optionsExist();
     void optionsDocumented_data();
     void optionsDocumented();
+    void exitCodesDocumented_data();
+    void exitCodesDocumented();
     void checksCatchDoctoredPages_data();
     void checksCatchDoctoredPages();
 
@@ -121,6 +151,20 @@ void tst_Docs::optionsDocumented() {
     QVERIFY2(missing.isEmpty(), qPrintable(page + " does not name " + missing.join(' ')));
 }
 
+// The manual's tables of exit codes against base/exit_codes.h, which the
+// programs end with.
+void tst_Docs::exitCodesDocumented_data() {
+    QTest::addColumn<QString>("page");
+    for (const ExitTable& t : exitTables())
+        QTest::newRow(t.program) << QString::fromLatin1(t.page);
+}
+
+void tst_Docs::exitCodesDocumented() {
+    QFETCH(QString, page);
+    const QStringList problems = exitCodeProblems(page, read(page));
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join('\n')));
+}
+
 // Each row changes one real page the way a stale page would be wrong; the
 // checks must name what the change broke.
 void tst_Docs::checksCatchDoctoredPages_data() {
@@ -164,6 +208,14 @@ void tst_Docs::checksCatchDoctoredPages_data() {
                                   << "`--junit FILE`"
                                   << "`--junit-xml FILE`"
                                   << "no program takes --junit-xml";
+    QTest::newRow("exit code") << "docs/hmi-host.md"
+                               << "| 3 | the plug-in did not start"
+                               << "| 33 | the plug-in did not start"
+                               << "hmi-host never exits with 33";
+    QTest::newRow("exit code row") << "docs/scenarios.md"
+                                   << "| 65 | a line of the input"
+                                   << "| 67 | a line of the input"
+                                   << "no row for hmi-ctl's exit code 65";
 }
 
 void tst_Docs::checksCatchDoctoredPages() {
@@ -179,9 +231,9 @@ void tst_Docs::checksCatchDoctoredPages() {
     doccheck::Tree tree = m_tree;
     tree.options = {{"hmi-host", {"--help", "--control", "--junit", "--trace", "--scenario"}},
                     {"hmi-ctl", {"--help", "--file", "--timeout"}}};
-    const QStringList problems = doccheck::checkLinks(page, text, tree.root) +
-                                 doccheck::checkPaths(page, text, tree) +
-                                 doccheck::checkOptions(page, text, tree);
+    const QStringList problems =
+        doccheck::checkLinks(page, text, tree.root) + doccheck::checkPaths(page, text, tree) +
+        doccheck::checkOptions(page, text, tree) + exitCodeProblems(page, text);
     const QStringList hits = problems.filter(problem);
     QVERIFY2(!hits.isEmpty(), qPrintable("no '" + problem + "' in:\n" + problems.join('\n')));
 }

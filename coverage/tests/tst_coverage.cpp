@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 #include "ACCtrl.h"
 #include "coverage.h"
 #include "interface_recorder.h"
@@ -32,6 +34,8 @@ private slots:
     void everySlotIsCalled();
     void toolMergesRuns();
     void toolRefusesBadFile();
+    void toolRefusesBadInput_data();
+    void toolRefusesBadInput();
 };
 
 void tst_Coverage::mergeAddsCounts() {
@@ -68,10 +72,10 @@ void tst_Coverage::badFiles_data() {
         << "slots called: 'adjTimer' is not an object";
     QTest::newRow("negative count")
         << QByteArray(R"({"coverage":1,"topics":{"slots called":{"adjTimer":{"":-1}}}})")
-        << "slots called: adjTimer: count of '' is not a whole number above 0";
+        << "slots called: adjTimer: count of '' is not a whole number from 1 to";
     QTest::newRow("fractional count")
         << QByteArray(R"({"coverage":1,"topics":{"slots called":{"adjTimer":{"":1.5}}}})")
-        << "slots called: adjTimer: count of '' is not a whole number above 0";
+        << "slots called: adjTimer: count of '' is not a whole number from 1 to";
 }
 
 void tst_Coverage::badFiles() {
@@ -271,6 +275,116 @@ void tst_Coverage::toolRefusesBadFile() {
     QCOMPARE(QString::fromUtf8(p.readAllStandardError()),
              QStringLiteral("hmi-cov: %1: not a coverage file of format 1\n").arg(bad));
     QVERIFY(!QFile::exists(html));
+}
+
+namespace {
+QByteArray oneCount(const QByteArray& item, const QByteArray& count) {
+    return R"({"coverage":1,"topics":{"slots called":{")" + item + R"(":{"":)" + count + "}}}}";
+}
+bool put(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() && f.flush();
+}
+} // namespace
+
+void tst_Coverage::toolRefusesBadInput_data() {
+    // DIR holds a.json (a run), big.json (a count near 2^63), huge.json (1e300),
+    // max.json (2^53 - 1), five.json (5), names.json (names with %1 and %2),
+    // large.json (over the size cap), fifo (no writer), sub/ (a folder).
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("err");
+    QTest::addColumn<QString>("check"); // m.json's count, or text cov.html holds
+    const QString count = "slots called: adjTimer: count of '' is not a whole number from 1 to "
+                          "9007199254740992";
+    QTest::newRow("html over the input") << QStringList{"DIR/a.json", "--html", "DIR/a.json"} << 64
+                                         << "hmi-cov: --html names the input DIR/a.json\n"
+                                         << "";
+    QTest::newRow("merged over the input by another name")
+        << QStringList{"DIR/a.json", "--merged", "DIR/sub/../a.json"} << 64
+        << "hmi-cov: --merged names the input DIR/a.json\n"
+        << "";
+    QTest::newRow("both outputs one file")
+        << QStringList{"DIR/a.json", "--html", "DIR/x", "--merged", "DIR/x"} << 64
+        << "hmi-cov: --html and --merged name the same file DIR/x\n"
+        << "";
+    QTest::newRow("count near 2^63") << QStringList{"DIR/big.json", "DIR/big.json"} << 65
+                                     << "hmi-cov: DIR/big.json: " + count + "\n"
+                                     << "";
+    QTest::newRow("count of 1e300")
+        << QStringList{"DIR/huge.json"} << 65 << "hmi-cov: DIR/huge.json: " + count + "\n"
+        << "";
+    QTest::newRow("sum saturates")
+        << QStringList{"DIR/max.json", "DIR/five.json", "--merged", "DIR/m.json"} << 0 << ""
+        << "9007199254740992";
+    QTest::newRow("%1 in names") << QStringList{"DIR/names.json", "--html", "DIR/cov.html"} << 0
+                                 << ""
+                                 << "<td>a%1b%2</td><td>7</td>";
+    QTest::newRow("over the size cap")
+        << QStringList{"DIR/large.json"} << 65
+        << "hmi-cov: DIR/large.json: larger than 16 MiB, which no coverage file is\n"
+        << "";
+    QTest::newRow("pipe without a writer")
+        << QStringList{"DIR/fifo"} << 66 << "hmi-cov: DIR/fifo: not a regular file\n"
+        << "";
+    QTest::newRow("device") << QStringList{"/dev/zero"} << 66
+                            << "hmi-cov: /dev/zero: not a regular file\n"
+                            << "";
+    QTest::newRow("folder") << QStringList{"DIR/sub"} << 66
+                            << "hmi-cov: DIR/sub: not a regular file\n"
+                            << "";
+}
+
+// Each bad input is one line and an exit code, and no file is lost.
+void tst_Coverage::toolRefusesBadInput() {
+    QFETCH(QStringList, args);
+    QFETCH(int, code);
+    QFETCH(QString, err);
+    QFETCH(QString, check);
+    QTemporaryDir dir;
+    Coverage a;
+    a.note(kPropertiesRead, "iACStatus");
+    const QByteArray run = a.toJson();
+    QVERIFY(put(dir.filePath("a.json"), run));
+    QVERIFY(put(dir.filePath("big.json"), oneCount("adjTimer", "9000000000000000000")));
+    QVERIFY(put(dir.filePath("huge.json"), oneCount("adjTimer", "1e300")));
+    QVERIFY(put(dir.filePath("max.json"), oneCount("adjTimer", "9007199254740991")));
+    QVERIFY(put(dir.filePath("five.json"), oneCount("adjTimer", "5")));
+    QVERIFY(put(dir.filePath("names.json"), oneCount("a%1b%2", "7")));
+    QVERIFY(QDir(dir.path()).mkdir("sub"));
+    QFile large(dir.filePath("large.json"));
+    QVERIFY(large.open(QIODevice::WriteOnly) && large.resize(16 * 1024 * 1024 + 1));
+    large.close();
+    QVERIFY(::mkfifo(QFile::encodeName(dir.filePath("fifo")), 0600) == 0);
+    args.replaceInStrings("DIR", dir.path());
+    err.replace("DIR", dir.path());
+
+    QProcess p;
+    p.start(HMI_COV, args);
+    if (!p.waitForFinished(20000)) {
+        p.kill();
+        p.waitForFinished();
+        QFAIL("hmi-cov did not end within 20 s");
+    }
+    QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(QString::fromUtf8(p.readAllStandardError()), err);
+    QCOMPARE(p.exitCode(), code);
+    QFile back(dir.filePath("a.json"));
+    QVERIFY(back.open(QIODevice::ReadOnly));
+    QCOMPARE(back.readAll(), run);
+    if (args.contains(dir.filePath("m.json"))) {
+        Coverage merged;
+        QString why;
+        QFile m(dir.filePath("m.json"));
+        QVERIFY(m.open(QIODevice::ReadOnly));
+        QVERIFY2(Coverage::fromJson(m.readAll(), &merged, &why), qPrintable(why));
+        QCOMPARE(QString::number(merged.items(kSlotsCalled).value("adjTimer").value("")), check);
+    } else if (!check.isEmpty()) {
+        QFile h(dir.filePath("cov.html"));
+        QVERIFY(h.open(QIODevice::ReadOnly));
+        const QString html = QString::fromUtf8(h.readAll());
+        QVERIFY2(html.contains(check), qPrintable(html.section("adjTimer", 0, 0).right(300)));
+    }
 }
 
 QTEST_MAIN(tst_Coverage)

@@ -23,6 +23,8 @@
 #include "app/options.h"
 #include "app/plugin_loader.h"
 #include "base/error_line.h"
+#include "base/exit_codes.h"
+#include "base/output.h"
 #include "base/startup_signals.h"
 #include "base/unix_signals.h"
 #include "commands/scenario.h"
@@ -51,6 +53,8 @@ QStringList qmlTexts(const QString& dir) {
 
 int main(int argc, char** argv) {
     host::installSignalHandlers();
+    // A pipe no one reads yet is given up on a stop signal.
+    host::setStreamWait(host::waitForStop);
     QStringList args;
     for (int i = 0; i < argc; ++i)
         args << QString::fromLocal8Bit(argv[i]);
@@ -59,13 +63,13 @@ int main(int argc, char** argv) {
     switch (host::parseOptions(args, &options, &message)) {
     case host::ParseResult::Error:
         host::errorLine(message);
-        return 64;
+        return host::kExitUsage;
     case host::ParseResult::Help:
         std::fputs(message.toUtf8().constData(), stdout);
-        return 0;
+        return host::kExitOk;
     case host::ParseResult::Version:
         std::printf("hmi-host %s\n", AC_PROJECT_VERSION);
-        return 0;
+        return host::kExitOk;
     case host::ParseResult::Run:
         break;
     }
@@ -79,18 +83,18 @@ int main(int argc, char** argv) {
         std::printf("exported %d files of the built-in screens to %s; run hmi-host --qml %s\n",
                     files, options.exportQml.toUtf8().constData(),
                     options.exportQml.toUtf8().constData());
-        return 0;
+        return host::kExitOk;
     }
     // Live reload follows changes to the files in real time, which the
     // virtual clock does not keep.
     if (options.virtualTime && !options.qmlDir.isEmpty()) {
         host::errorLine(QStringLiteral(
             "--virtual-time cannot follow --qml's live reload, which keeps real time"));
-        return 64;
+        return host::kExitUsage;
     }
     if (!options.qmlDir.isEmpty() && !host::checkScreensFolder(options.qmlDir, &error)) {
         host::errorLine(error);
-        return 2;
+        return host::kExitCannotStart;
     }
     if (options.plugin.isEmpty())
         options.plugin =
@@ -107,7 +111,7 @@ int main(int argc, char** argv) {
     if (options.virtualTime && !options.offscreen) {
         host::errorLine(QStringLiteral(
             "--virtual-time runs offscreen; a window would show the clock running ahead of you"));
-        return 64;
+        return host::kExitUsage;
     }
     if (options.offscreen)
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -131,15 +135,15 @@ int main(int argc, char** argv) {
     host::PluginLoader plugin;
     if (!plugin.load(options.plugin, &error)) {
         host::errorLine(error);
-        return 2;
+        return host::kExitCannotStart;
     }
     host::Scenario scenario;
     if (!options.scenario.isEmpty() && !host::loadScenario(options.scenario, &scenario, &error)) {
         // Stopped while waiting for a pipe's writer: nothing has been written yet.
         if (host::stopSignal() != 0)
-            return 128 + host::stopSignal();
+            return host::exitBySignal(host::stopSignal());
         host::errorLine(error);
-        return 65;
+        return host::kExitBadScenario;
     }
     if (options.scenario.isEmpty())
         scenario.endMs = host::kScenarioTailMs;
@@ -180,12 +184,13 @@ int main(int argc, char** argv) {
     session.setVirtualTime(virtualTime.get());
     if (!session.open(&error)) {
         host::errorLine(error);
-        return host::stopSignal() != 0 ? 128 + host::stopSignal() : host::kExitCannotCreate;
+        return host::stopSignal() != 0 ? host::exitBySignal(host::stopSignal())
+                                       : host::kExitCannotCreate;
     }
     host::ControlServer control(&session);
     if (!options.control.isEmpty() && !control.listen(options.control, &error)) {
         host::errorLine(error);
-        return 2;
+        return host::kExitCannotStart;
     }
     session.boot();
 
@@ -203,13 +208,13 @@ int main(int argc, char** argv) {
         host::StartupSignals capture;
         if (!plugin.start(engine.rootContext(), QStringLiteral("acCtrl"), &controller, &error)) {
             host::errorLine(error);
-            return 3;
+            return host::kExitPluginNotStarted;
         }
         startup = capture.take(controller);
     }
     if (!session.started(controller, startup, &error)) {
         host::errorLine(error);
-        return 65;
+        return host::kExitBadScenario;
     }
     engine.rootContext()->setContextProperty(QStringLiteral("signalLog"), session.signalLog());
 
@@ -224,11 +229,11 @@ int main(int argc, char** argv) {
     engine.load(QUrl(QStringLiteral("qrc:/qml/window/main.qml")));
     if (engine.rootObjects().isEmpty()) {
         host::errorLine(QStringLiteral("the QML screens did not load"));
-        return 4;
+        return host::kExitScreensNotLoaded;
     }
     if (!session.attachWindow(engine.rootObjects().first(), &error)) {
         host::errorLine(error);
-        return 4;
+        return host::kExitScreensNotLoaded;
     }
     host::ScreenLoader screens(&engine, options.qmlDir);
     QObject::connect(&screens, &host::ScreenLoader::displayChanged, &session,
@@ -236,7 +241,7 @@ int main(int argc, char** argv) {
     session.setScreensState([&screens] { return screens.state(); });
     if (!screens.attach(qobject_cast<QQuickWindow*>(engine.rootObjects().first()), &error)) {
         host::errorLine(error);
-        return 4;
+        return host::kExitScreensNotLoaded;
     }
 
     // With a control socket the host stays up until `quit` or a signal.
@@ -262,13 +267,13 @@ int main(int argc, char** argv) {
         host::errorLine(QStringLiteral("cannot write the standard output: %1")
                             .arg(flushed ? QStringLiteral("a write to it failed")
                                          : QString::fromLocal8Bit(std::strerror(errno))));
-        if (code == 0)
+        if (code == host::kExitOk)
             code = host::kExitWriteFailed;
     }
     // After SIGINT or SIGTERM: 0 once everything is written, 128 + the signal
     // when the recording, report or dump could not be.
-    if (host::stopSignal() != 0 && code != 0 && !session.hasFailed())
-        code = 128 + host::stopSignal();
+    if (host::stopSignal() != 0 && code != host::kExitOk && !session.hasFailed())
+        code = host::exitBySignal(host::stopSignal());
     // Everything is written: what is left is teardown, which must not hang.
     // The control socket goes first, as the watchdog may cut the rest short.
     control.close();

@@ -1,9 +1,8 @@
 #include "base/output.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QRandomGenerator>
 
 #include <cerrno>
 #include <cstdio>
@@ -11,8 +10,6 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include "base/unix_signals.h"
 
 namespace host {
 
@@ -22,222 +19,347 @@ bool mayFollowLink(const LinkPlace& place) {
 }
 
 namespace {
-bool plantedLink(const QString& path) {
-    struct stat link = {};
-    struct stat folder = {};
-    const QByteArray name = QFile::encodeName(path);
-    const QByteArray dir = QFile::encodeName(QFileInfo(path).absolutePath());
-    if (::lstat(name.constData(), &link) != 0 || !S_ISLNK(link.st_mode) ||
-        ::stat(dir.constData(), &folder) != 0)
+
+bool sleepOnly(int ms) {
+    ::usleep(useconds_t(ms) * 1000);
+    return false;
+}
+StreamWait streamWait = sleepOnly;
+
+QString systemError(int code = errno) {
+    return QString::fromLocal8Bit(std::strerror(code));
+}
+
+// A descriptor closed when it goes out of scope unless taken.
+class Fd {
+public:
+    explicit Fd(int fd = -1) : m_fd(fd) {}
+    ~Fd() {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    int get() const { return m_fd; }
+    void reset(int fd) {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = fd;
+    }
+    int take() {
+        const int fd = m_fd;
+        m_fd = -1;
+        return fd;
+    }
+
+private:
+    int m_fd;
+};
+
+// "a/b/c" -> "a/b" and "c"; "c" -> "." and "c"; "/c" -> "/" and "c".
+void split(const QByteArray& path, QByteArray* folder, QByteArray* name) {
+    const int slash = path.lastIndexOf('/');
+    *name = path.mid(slash + 1);
+    *folder = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : path.left(slash);
+}
+
+bool linkAllowed(int folder, const struct stat& link) {
+    struct stat place = {};
+    return ::fstat(folder, &place) == 0 &&
+           mayFollowLink({link.st_uid, place.st_uid, place.st_mode, ::geteuid()});
+}
+
+// The folder an output goes into, opened once. Its last part may be a link,
+// decided by the same rule as a link at an output's name.
+int openFolder(const QByteArray& folder, const QString& shown, QString* why) {
+    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd >= 0)
+        return fd;
+    const int code = errno;
+    if (code == ENOENT || (code != ENOTDIR && code != ELOOP)) {
+        *why = code == ENOENT ? QStringLiteral("no folder %1").arg(shown) : systemError(code);
+        return -1;
+    }
+    QByteArray above, base;
+    split(folder, &above, &base);
+    const Fd up(::open(above.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    struct stat st = {};
+    if (up.get() < 0 || ::fstatat(up.get(), base.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !S_ISLNK(st.st_mode)) {
+        *why = QStringLiteral("no folder %1").arg(shown);
+        return -1;
+    }
+    if (!linkAllowed(up.get(), st)) {
+        *why = QStringLiteral("its folder is a symbolic link of another user's in a shared folder");
+        return -1;
+    }
+    const int through = ::openat(up.get(), base.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (through < 0)
+        *why = QStringLiteral("no folder %1").arg(shown);
+    return through;
+}
+
+// What is at an output's name, looked at once on the folder's descriptor.
+enum class Found { Nothing, File, Stream, Link };
+
+struct Place {
+    Fd folder{-1};
+    QByteArray name;
+    QString shownFolder; // as given, with its slash ("" for the working folder)
+    Found found = Found::Nothing;
+    mode_t mode = 0; // of an existing regular file
+};
+
+bool find(const QString& path, Place* place, QString* why) {
+    const QByteArray encoded = QFile::encodeName(path);
+    QByteArray folder;
+    split(encoded, &folder, &place->name);
+    place->shownFolder = path.left(path.lastIndexOf('/') + 1);
+    if (place->name.isEmpty() || place->name == "." || place->name == "..") {
+        *why = QStringLiteral("it is a folder");
         return false;
-    return !mayFollowLink({link.st_uid, folder.st_uid, folder.st_mode, ::geteuid()});
+    }
+    const int dir = openFolder(folder, QFileInfo(path).absolutePath(), why);
+    if (dir < 0)
+        return false;
+    place->folder.reset(dir);
+    struct stat st = {};
+    if (::fstatat(dir, place->name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (errno == ENOENT)
+            return true;
+        *why = systemError();
+        return false;
+    }
+    if (S_ISLNK(st.st_mode)) {
+        if (!linkAllowed(dir, st)) {
+            *why = QStringLiteral("it is a symbolic link of another user's in a shared folder");
+            return false;
+        }
+        place->found = Found::Link;
+        // Only to name what it leads to in a refusal; the open decides again.
+        if (::fstatat(dir, place->name.constData(), &st, 0) != 0)
+            return true;
+    } else if (S_ISREG(st.st_mode)) {
+        place->found = Found::File;
+        place->mode = st.st_mode & 0777;
+        return true;
+    } else {
+        place->found = Found::Stream;
+    }
+    if (S_ISDIR(st.st_mode))
+        *why = QStringLiteral("it is a folder");
+    else if (S_ISSOCK(st.st_mode))
+        *why = QStringLiteral("it is a socket");
+    else
+        return true;
+    return false;
 }
 
-bool isStream(const QString& path) {
-    const QFileInfo info(path);
-    return info.exists() && !info.isFile() && !info.isDir();
-}
-
-// A pipe's open() would wait for a reader where no signal can end the wait;
-// it is tried without blocking instead until a reader comes, saying once when
-// that takes a while. A stop signal ends the wait, the output unwritten.
-std::unique_ptr<QFile> openStream(const QString& path, QString* why) {
-    const QByteArray name = QFile::encodeName(path);
+// A pipe or device at the name, or anything a link there leads to, opened by
+// the kernel; a pipe waits for its reader.
+int openDirect(const Place& place, const QString& path, QString* why) {
+    const bool throughLink = place.found == Found::Link;
+    const int flags =
+        O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (throughLink ? O_CREAT : O_NOFOLLOW);
     bool told = false;
     for (int waited = 0;; waited += kStreamRetryMs) {
-        const int fd = ::open(name.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-        if (fd >= 0) {
-            // Written as a file is: a slow reader holds the host up, no write is cut.
-            auto file = std::make_unique<QFile>();
-            const int flags = ::fcntl(fd, F_GETFL);
-            if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
-                *why = QString::fromLocal8Bit(std::strerror(errno));
-            } else if (!file->open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
-                *why = file->errorString();
-            } else {
-                return file;
+        Fd fd(::openat(place.folder.get(), place.name.constData(), flags, 0666));
+        if (fd.get() >= 0) {
+            struct stat st = {};
+            const int state = ::fcntl(fd.get(), F_GETFL);
+            if (::fstat(fd.get(), &st) != 0 || state < 0 ||
+                ::fcntl(fd.get(), F_SETFL, state & ~O_NONBLOCK) != 0) {
+                *why = systemError();
+                return -1;
             }
-            ::close(fd);
-            return nullptr;
+            // Written as a file is: a slow reader holds the writer up, no write is cut.
+            if (!throughLink && S_ISREG(st.st_mode)) {
+                *why = QStringLiteral("it was replaced while it was opened");
+                return -1;
+            }
+            return fd.take();
         }
         if (errno == EINTR)
             continue;
         if (errno != ENXIO) {
-            *why = QString::fromLocal8Bit(std::strerror(errno));
-            return nullptr;
+            *why = errno == EISDIR ? QStringLiteral("it is a folder") : systemError();
+            return -1;
         }
         if (waited >= kStreamNoticeMs && !told) {
             told = true;
-            std::fprintf(stderr, "hmi-host: waiting for a reader of the pipe %s\n",
-                         name.constData());
+            std::fprintf(stderr, "%s: waiting for a reader of the pipe %s\n",
+                         program_invocation_short_name, QFile::encodeName(path).constData());
             std::fflush(stderr);
         }
-        if (waitForStop(kStreamRetryMs)) {
+        if (streamWait(kStreamRetryMs)) {
             *why = QStringLiteral("no one read the pipe before the host was stopped");
-            return nullptr;
+            return -1;
         }
     }
 }
 
-// Says plainly what Qt's own messages leave unclear ("Existing file . is not
-// writable" for a folder).
-bool refusedTarget(const QString& path, QString* why) {
-    const QFileInfo info(path);
-    if (plantedLink(path))
-        *why = QStringLiteral("it is a symbolic link of another user's in a shared folder");
-    else if (info.isDir())
-        *why = QStringLiteral("it is a folder");
-    else if (!info.absoluteDir().exists())
-        *why = QStringLiteral("no folder %1").arg(info.absolutePath());
-    else
-        return false;
-    return true;
+// A new file beside the target, never through a link.
+int createBeside(const Place& place, OutputFile::Kind kind, QByteArray* temp, QString* why) {
+    for (int n = 0; n < 100; ++n) {
+        if (kind == OutputFile::Kind::Journal) {
+            *temp = place.name + ".partial";
+            if (n > 0)
+                *temp += '.' + QByteArray::number(n);
+        } else {
+            // Hidden, and short enough for the folder's name limit.
+            *temp = '.' + place.name.left(200) + '.' +
+                    QByteArray::number(QRandomGenerator::global()->generate(), 36);
+        }
+        const int fd = ::openat(place.folder.get(), temp->constData(),
+                                O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            // The file it replaces keeps who may read it.
+            if (place.found == Found::File && ::fchmod(fd, place.mode) != 0) {
+                *why = systemError();
+                ::close(fd);
+                ::unlinkat(place.folder.get(), temp->constData(), 0);
+                return -1;
+            }
+            return fd;
+        }
+        if (errno != EEXIST)
+            break;
+    }
+    *why = systemError();
+    temp->clear();
+    return -1;
 }
+
 } // namespace
 
-std::unique_ptr<QFileDevice> openOutput(const QString& path, QString* why) {
-    std::unique_ptr<QFileDevice> f;
-    if (refusedTarget(path, why))
-        return f;
-    if (isStream(path))
-        return openStream(path, why);
-    f.reset(new QSaveFile(path));
-    if (!f->open(QIODevice::WriteOnly)) {
-        *why = f->errorString();
-        f.reset(); // a QSaveFile discards its temporary file as it goes
+void setStreamWait(StreamWait wait) {
+    streamWait = wait != nullptr ? wait : sleepOnly;
+}
+
+std::unique_ptr<OutputFile> OutputFile::open(const QString& path, Kind kind, QString* why) {
+    Place place;
+    if (!find(path, &place, why))
+        return nullptr;
+    std::unique_ptr<OutputFile> f(new OutputFile);
+    if (place.found == Found::Link || place.found == Found::Stream) {
+        f->m_fd = openDirect(place, path, why);
+        if (f->m_fd < 0)
+            return nullptr;
+        struct stat st = {};
+        f->m_emptyFirst = ::fstat(f->m_fd, &st) == 0 && S_ISREG(st.st_mode);
+        // A journal is on disk line by line; there is nothing to wait for.
+        if (kind == Kind::Journal && !f->emptyOnce(why))
+            return nullptr;
+    } else {
+        f->m_fd = createBeside(place, kind, &f->m_temp, why);
+        if (f->m_fd < 0)
+            return nullptr;
     }
+    f->m_kind = kind;
+    f->m_name = place.name;
+    if (kind == Kind::Journal && !f->direct())
+        f->m_side = place.shownFolder + QFile::decodeName(f->m_temp);
+    f->m_dir = place.folder.take();
     return f;
 }
 
-bool writeAll(QFileDevice& f, const QByteArray& bytes, QString* why) {
-    const qint64 done = f.write(bytes);
-    if (done == bytes.size() && f.flush())
+OutputFile::~OutputFile() {
+    discard();
+    if (m_dir >= 0)
+        ::close(m_dir);
+}
+
+bool OutputFile::emptyOnce(QString* why) {
+    if (!m_emptyFirst)
         return true;
-    // Qt 5 reports a short write without a reason; trying the rest once more
-    // makes the system give one ("No space left on device").
-    if (done >= 0 && done < bytes.size())
-        f.write(bytes.constData() + done, bytes.size() - done);
-    f.flush();
-    *why = f.errorString();
+    m_emptyFirst = false;
+    if (::ftruncate(m_fd, 0) == 0)
+        return true;
+    *why = systemError();
     return false;
 }
 
-bool closeOutput(QFileDevice& f, QString* why) {
-    // Flushed first: Qt 5's QSaveFile::commit() renames even when its own last
-    // flush failed.
-    if (!f.flush()) {
-        *why = f.errorString();
-        discardOutput(f);
+bool OutputFile::write(const QByteArray& bytes, QString* why) {
+    if (m_fd < 0) {
+        *why = QStringLiteral("it is closed");
         return false;
     }
-    if (auto* save = qobject_cast<QSaveFile*>(&f)) {
-        if (save->commit())
-            return true;
-    } else {
-        f.close();
-        if (f.error() == QFileDevice::NoError)
-            return true;
-    }
-    *why = f.errorString();
-    return false;
-}
-
-void discardOutput(QFileDevice& f) {
-    if (auto* save = qobject_cast<QSaveFile*>(&f)) {
-        save->cancelWriting();
-        save->commit(); // removes the temporary file at once, which frees its space
-    } else {
-        f.close();
-    }
-}
-
-bool openJournal(const QString& path, Journal* journal, QString* why) {
-    journal->side.clear();
-    if (refusedTarget(path, why))
+    if (!emptyOnce(why))
         return false;
-    if (isStream(path)) {
-        journal->file = openStream(path, why);
-        return journal->file != nullptr;
-    }
-    int fd = -1;
-    for (int n = 0; n < 100 && fd < 0; ++n) {
-        journal->side = path + QStringLiteral(".partial");
-        if (n > 0)
-            journal->side += '.' + QString::number(n);
-        // Made new, never through a link: an earlier crash's lines stay.
-        fd = ::open(QFile::encodeName(journal->side).constData(),
-                    O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST)
-            break;
-    }
-    if (fd < 0) {
-        *why = QString::fromLocal8Bit(std::strerror(errno));
-        journal->side.clear();
-        return false;
-    }
-    auto* file = new QFile;
-    journal->file.reset(file);
-    if (!file->open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        *why = file->errorString();
-        dropJournal(*journal);
-        return false;
+    const char* p = bytes.constData();
+    qint64 left = bytes.size();
+    while (left > 0) {
+        const ssize_t done = ::write(m_fd, p, size_t(left));
+        if (done < 0 && errno == EINTR)
+            continue;
+        if (done <= 0) {
+            *why = done < 0 ? systemError() : QStringLiteral("nothing was written");
+            return false;
+        }
+        p += done;
+        left -= done;
     }
     return true;
 }
 
-bool commitJournal(Journal& journal, const QString& path, QString* why) {
-    if (journal.file == nullptr)
-        return false;
-    const bool flushed = journal.file->flush();
-    journal.file->close();
-    if (!flushed || journal.file->error() != QFileDevice::NoError) {
-        *why = journal.file->errorString();
+bool OutputFile::commit(QString* why) {
+    if (m_fd < 0) {
+        *why = QStringLiteral("it is closed");
         return false;
     }
-    if (!journal.side.isEmpty() && ::rename(QFile::encodeName(journal.side).constData(),
-                                            QFile::encodeName(path).constData()) != 0) {
-        *why = QStringLiteral("%1 (the recording is in %2)")
-                   .arg(QString::fromLocal8Bit(std::strerror(errno)), journal.side);
-        return false;
+    bool ok = emptyOnce(why);
+    struct stat st = {};
+    // A pipe or a terminal cannot be synced; a file is, before it is renamed.
+    if (ok && ::fstat(m_fd, &st) == 0 && S_ISREG(st.st_mode) && ::fsync(m_fd) != 0) {
+        *why = systemError();
+        ok = false;
     }
-    journal.file.reset();
-    journal.side.clear();
-    return true;
+    const int fd = m_fd;
+    m_fd = -1;
+    if (::close(fd) != 0 && ok) {
+        *why = systemError();
+        ok = false;
+    }
+    if (ok && !direct() && ::renameat(m_dir, m_temp.constData(), m_dir, m_name.constData()) != 0) {
+        *why = errno == EISDIR || errno == ENOTEMPTY || errno == EEXIST
+                   ? QStringLiteral("it is a folder")
+                   : systemError();
+        ok = false;
+    }
+    // A journal's side file stays with every line it holds.
+    if (ok || m_kind == Kind::Journal)
+        m_temp.clear();
+    discard();
+    return ok;
 }
 
-void dropJournal(Journal& journal) {
-    if (journal.file != nullptr)
-        journal.file->close();
-    if (!journal.side.isEmpty())
-        ::unlink(QFile::encodeName(journal.side).constData());
-    journal.file.reset();
-    journal.side.clear();
+void OutputFile::discard() {
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = -1;
+    if (!m_temp.isEmpty())
+        ::unlinkat(m_dir, m_temp.constData(), 0);
+    m_temp.clear();
 }
 
 bool canCreateOutput(const QString& path, QString* why) {
-    // A pipe is not opened here: its reader would see the end of it.
-    if (isStream(path))
+    Place place;
+    if (!find(path, &place, why))
+        return false;
+    if (place.found == Found::Link || place.found == Found::Stream)
         return true;
-    if (refusedTarget(path, why))
+    QByteArray temp;
+    const int fd = createBeside(place, OutputFile::Kind::Whole, &temp, why);
+    if (fd < 0)
         return false;
-    QSaveFile probe(path);
-    if (!probe.open(QIODevice::WriteOnly)) {
-        *why = probe.errorString();
-        return false;
-    }
-    return true; // the destructor discards the temporary file
+    ::close(fd);
+    ::unlinkat(place.folder.get(), temp.constData(), 0);
+    return true;
 }
 
 bool saveWhole(const QString& path, const QByteArray& bytes, QString* why) {
-    const std::unique_ptr<QFileDevice> f = openOutput(path, why);
-    if (f == nullptr)
-        return false;
-    if (!writeAll(*f, bytes, why)) {
-        discardOutput(*f);
-        return false;
-    }
-    return closeOutput(*f, why);
+    const std::unique_ptr<OutputFile> f = OutputFile::open(path, OutputFile::Kind::Whole, why);
+    return f != nullptr && f->write(bytes, why) && f->commit(why);
 }
 
 } // namespace host

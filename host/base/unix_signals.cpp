@@ -1,5 +1,7 @@
 #include "base/unix_signals.h"
 
+#include "base/exit_codes.h"
+
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
@@ -93,7 +95,7 @@ void onSignal(int number) {
     // Should the event loop not come back (a blocking open, a binding that
     // never returns), the host still ends, as a signal's outputs unwritten.
     if (g_exitCode == 0) {
-        g_exitCode = 128 + number;
+        g_exitCode = exitBySignal(number);
         ::alarm(kWatchdogSeconds);
     }
 }

@@ -18,6 +18,7 @@
 
 #include <sys/stat.h>
 
+#include "base/exit_codes.h"
 #include "transport/control_path.h"
 
 namespace {
@@ -83,12 +84,12 @@ public:
         return false;
     }
 
-    // 0 ok, 1 error answer, 2 connection lost.
+    // kCtlOk, kCtlErrorAnswer, or kCtlNoHost when the connection is lost.
     int run(const Line& line) {
         const QByteArray out = line.text + '\n';
         if (m_socket.write(out) != out.size() || !m_socket.waitForBytesWritten(m_timeoutMs)) {
             errorLine(QStringLiteral("cannot send to hmi-host: %1").arg(m_socket.errorString()));
-            return 2;
+            return host::kCtlNoHost;
         }
         for (;;) {
             while (!m_socket.canReadLine()) {
@@ -101,18 +102,18 @@ public:
                                        m_socket.state() == QLocalSocket::ConnectedState
                                            ? QStringLiteral("timed out")
                                            : QStringLiteral("the host closed the connection")));
-                    return 2;
+                    return host::kCtlNoHost;
                 }
             }
             QByteArray answer = m_socket.readLine();
             answer.chop(1);
             const QString text = QString::fromUtf8(answer);
             if (text == QLatin1String("ok"))
-                return 0;
+                return host::kCtlOk;
             if (text.startsWith(QLatin1String("error: "))) {
                 std::fprintf(stderr, "%s%s\n", line.where.toUtf8().constData(),
                              text.toUtf8().constData());
-                return 1;
+                return host::kCtlErrorAnswer;
             }
             // Data lines of the answer and streamed trace lines.
             const QString shown = text.startsWith(QLatin1String("trace: ")) ? text.mid(7) : text;
@@ -156,7 +157,7 @@ int main(int argc, char** argv) {
     parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsPositionalArguments);
     if (!parser.parse(app.arguments())) {
         errorLine(parser.errorText());
-        return 64;
+        return host::kCtlUsage;
     }
     if (parser.isSet(QStringLiteral("help")))
         parser.showHelp(0);
@@ -170,17 +171,17 @@ int main(int argc, char** argv) {
     if (!ok || !std::isfinite(seconds) || seconds < 0.001 || seconds > 86400) {
         errorLine(QStringLiteral("--timeout takes seconds from 0.001 to 86400, not '%1'")
                       .arg(parser.value(timeout)));
-        return 64;
+        return host::kCtlUsage;
     }
     if (args.isEmpty() || (args.size() > 1 && parser.isSet(file))) {
         errorLine(QStringLiteral("give PATH and a COMMAND, or --file FILE and PATH (see --help)"));
-        return 64;
+        return host::kCtlUsage;
     }
     const QString path = host::controlSocketPath(args.takeFirst());
     if (!args.isEmpty() && QStringList({"-f", "--file", "-t", "--timeout"})
                                .contains(args.first().section('=', 0, 0))) {
         errorLine(QStringLiteral("options go before PATH: hmi-ctl %1 ... PATH").arg(args.first()));
-        return 64;
+        return host::kCtlUsage;
     }
 
     // Without a COMMAND the lines come from standard input.
@@ -195,18 +196,18 @@ int main(int argc, char** argv) {
             errorLine(QStringLiteral("cannot read %1: %2")
                           .arg(name, folder ? QStringLiteral("it is a folder")
                                             : QString::fromLocal8Bit(std::strerror(errno))));
-            return 66;
+            return host::kCtlCannotRead;
         }
     }
 
     Client client(static_cast<int>(std::lround(seconds * 1000)));
     if (!client.connect(path))
-        return 2;
+        return host::kCtlNoHost;
     if (!fromFile) {
         const int result = client.run({QString(), args.join(' ').toUtf8()});
         return result;
     }
-    int status = 0;
+    int status = host::kCtlOk;
     int number = 0;
     QByteArray bytes;
     QString why;
@@ -216,13 +217,13 @@ int main(int argc, char** argv) {
         if (text.isEmpty() || text.startsWith('#'))
             continue;
         const int result = client.run({QStringLiteral("%1:%2: ").arg(name).arg(number), text});
-        if (result == 2)
-            return 2;
+        if (result == host::kCtlNoHost)
+            return host::kCtlNoHost;
         status = qMax(status, result);
     }
     if (!why.isEmpty()) {
         errorLine(QStringLiteral("%1:%2: %3").arg(name).arg(number + 1).arg(why));
-        return 65;
+        return host::kCtlBadLine;
     }
     return status;
 }

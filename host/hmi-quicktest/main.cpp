@@ -25,9 +25,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
+#include <memory>
 #include <vector>
 
 #include "app/plugin_loader.h"
+#include "base/output.h"
 #include "testing.h"
 #include "vehicle.h"
 
@@ -115,6 +118,12 @@ int main(int argc, char** argv) {
     // The runner's own options come out before Qt Quick Test reads the rest.
     QString plugin, screens, input;
     std::vector<char*> args{argv[0]};
+    // Qt Test would open each -o file by its path itself; the runner opens it
+    // the way every output here is written and hands Qt Test the descriptor's
+    // name, putting the file in place once the tests have run.
+    std::vector<std::unique_ptr<host::OutputFile>> outputs;
+    std::vector<QString> outputPaths;
+    std::deque<QByteArray> outputArgs;
     for (int i = 1; i < argc; ++i) {
         const bool hasValue = i + 1 < argc;
         if (std::strcmp(argv[i], "--plugin") == 0 || std::strcmp(argv[i], "--screens") == 0) {
@@ -128,6 +137,30 @@ int main(int argc, char** argv) {
         }
         if (std::strcmp(argv[i], "-input") == 0 && hasValue)
             input = QString::fromLocal8Bit(argv[i + 1]);
+        if (std::strcmp(argv[i], "-o") == 0 && hasValue) {
+            // FILE or FILE,FORMAT; "-" is stdout.
+            const QByteArray value(argv[i + 1]);
+            const int comma = value.indexOf(',');
+            const QString path = QString::fromLocal8Bit(value.left(comma));
+            if (path != QLatin1String("-")) {
+                QString why;
+                auto out = host::OutputFile::open(path, host::OutputFile::Kind::Whole, &why);
+                if (out == nullptr) {
+                    // Returned, not exited: the files opened so far go.
+                    std::fprintf(stderr, "hmi-quicktest: cannot write %s: %s\n",
+                                 path.toUtf8().constData(), why.toUtf8().constData());
+                    return 2;
+                }
+                outputArgs.push_back("/proc/self/fd/" + QByteArray::number(out->handle()) +
+                                     (comma < 0 ? QByteArray() : value.mid(comma)));
+                outputs.push_back(std::move(out));
+                outputPaths.push_back(path);
+                args.push_back(argv[i]);
+                args.push_back(outputArgs.back().data());
+                ++i;
+                continue;
+            }
+        }
         args.push_back(argv[i]);
     }
     if (screens.isEmpty() && !input.isEmpty()) {
@@ -139,8 +172,18 @@ int main(int argc, char** argv) {
     // QT_LOGGING_RULES in the environment still wins.
     QLoggingCategory::setFilterRules(QStringLiteral("default.debug=false"));
     Setup setup(plugin, screens);
-    return quick_test_main_with_setup(int(args.size()) - 1, args.data(), "hmi-quicktest", nullptr,
-                                      &setup);
+    const int failed = quick_test_main_with_setup(int(args.size()) - 1, args.data(),
+                                                  "hmi-quicktest", nullptr, &setup);
+    int code = failed;
+    for (size_t n = 0; n < outputs.size(); ++n) {
+        QString why;
+        if (!outputs[n]->commit(&why)) {
+            std::fprintf(stderr, "hmi-quicktest: cannot write %s: %s\n",
+                         outputPaths[n].toUtf8().constData(), why.toUtf8().constData());
+            code = 2;
+        }
+    }
+    return code;
 }
 
 #include "main.moc"

@@ -1,6 +1,5 @@
 #include "session/recorder.h"
 
-#include <QFileDevice>
 #include <QMouseEvent>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -23,35 +22,36 @@ Recorder::Recorder(const QString& path, std::function<qint64()> clock, Reports* 
     : m_path(path), m_clock(std::move(clock)), m_reports(reports) {}
 
 Recorder::~Recorder() {
-    // A session that never got to its end leaves no side file; one that
-    // crashed leaves it, as nothing here runs then.
-    dropJournal(m_journal);
+    // A session that never got to its end leaves no side file (the journal's
+    // destructor removes it); one that crashed leaves it, as nothing here runs
+    // then.
 }
 
 bool Recorder::open(QString* error) {
     if (m_path.isEmpty())
         return true;
     QString why;
-    if (!openJournal(m_path, &m_journal, &why)) {
+    m_journal = OutputFile::open(m_path, OutputFile::Kind::Journal, &why);
+    if (m_journal == nullptr) {
         *error = QStringLiteral("cannot write the recording %1: %2").arg(m_path, why);
         return false;
     }
-    notePartialRecording(m_journal.side);
+    notePartialRecording(m_journal->sidePath());
     write("# hmi-host session recording; play it with --scenario\n");
     return true;
 }
 
 bool Recorder::write(const QByteArray& bytes) {
-    if (m_journal.file == nullptr)
+    if (m_journal == nullptr)
         return false;
     // Flushed line by line: a crash keeps every line, and a full disk shows
     // at the line that hit it.
     QString why;
-    if (writeAll(*m_journal.file, bytes, &why))
+    if (m_journal->write(bytes, &why))
         return true;
     m_reports->writeFailed(QStringLiteral("recording"), m_path, why);
     notePartialRecording(QString());
-    dropJournal(m_journal);
+    m_journal.reset();
     return false;
 }
 
@@ -79,8 +79,12 @@ void Recorder::setDisplay(QQuickItem* display) {
 void Recorder::finish() {
     record(QStringLiteral("end"));
     QString why;
-    if (m_journal.file != nullptr && !commitJournal(m_journal, m_path, &why))
+    if (m_journal != nullptr && !m_journal->commit(&why)) {
+        if (!m_journal->sidePath().isEmpty())
+            why = QStringLiteral("%1 (the recording is in %2)").arg(why, m_journal->sidePath());
         m_reports->writeFailed(QStringLiteral("recording"), m_path, why);
+    }
+    m_journal.reset();
     notePartialRecording(QString());
 }
 

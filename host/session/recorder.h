@@ -46,7 +46,7 @@ private:
     QString m_path;
     std::function<qint64()> m_clock;
     Reports* m_reports;
-    Journal m_journal; // put in place when the session ends
+    std::unique_ptr<OutputFile> m_journal; // put in place when the session ends
     QPointer<QQuickWindow> m_window;
     QPointer<QQuickItem> m_display;
     QObject* m_filtered = nullptr; // the window whose input is recorded

@@ -161,7 +161,7 @@ int Reports::finish(double seconds, const std::function<QVariantMap()>& dumpStat
     if (!m_dump.isEmpty() &&
         !saveWhole(m_dump, QJsonDocument(QJsonObject::fromVariantMap(dumpState())).toJson(), &why))
         writeFailed(QStringLiteral("state dump"), m_dump, why);
-    return m_writeFailed ? kExitWriteFailed : m_errors > 0 ? 1 : 0;
+    return m_writeFailed ? kExitWriteFailed : m_errors > 0 ? kExitFailed : kExitOk;
 }
 
 } // namespace host

@@ -11,16 +11,13 @@
 #include <functional>
 #include <map>
 
+#include "base/exit_codes.h"
 #include "commands/scenario.h"
 #include "outputs/junit.h"
 
 class QObject;
 
 namespace host {
-
-// Exit codes of a session whose output files failed (sysexits.h values).
-constexpr int kExitCannotCreate = 73; // an output file or folder cannot be made at start
-constexpr int kExitWriteFailed = 74;  // an output could not be written whole
 
 // The state dump: the controller's properties and argument-less int queries
 // read through its meta-object, the screens' own hmiState(), then the rest.

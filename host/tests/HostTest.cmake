@@ -3,7 +3,8 @@
 #
 # A process-level test of the host: the QtTest program tst_NAME (from
 # tst_NAME.cpp unless SOURCES says otherwise) runs hmi-host, which it finds in
-# HMI_HOST, with host_run.h's helpers. Each program of USES (hmi-ctl, hmi-cov)
+# HMI_HOST, with the helpers of host_run.h and host_bench.h and the test
+# scenarios of TEST_SCENARIOS. Each program of USES (hmi-ctl, hmi-cov)
 # is built first and given in HMI_CTL, HMI_COV. One CTest per test function,
 # named PREFIX<function> (PREFIX defaults to NAME_), labelled host, in the
 # host's test environment; AC_SANITIZED is defined in a sanitized build, where
@@ -27,11 +28,12 @@ function(ac_add_host_test name)
         set(arg_TIMEOUT 120)
     endif()
     set(target tst_${name})
-    add_executable(${target} ${arg_SOURCES} ${_ac_host_tests_dir}/host_run.h)
+    add_executable(${target} ${arg_SOURCES} ${_ac_host_tests_dir}/host_run.h
+                             ${_ac_host_tests_dir}/host_bench.h)
     target_include_directories(${target} PRIVATE ${_ac_host_tests_dir})
     target_link_libraries(${target} PRIVATE ${arg_LIBS} Qt5::Test Qt5::Gui Qt5::Network)
     target_compile_definitions(${target} PRIVATE HMI_HOST="$<TARGET_FILE:hmi-host>"
-                                                 ${arg_DEFINITIONS})
+        TEST_SCENARIOS="${_ac_host_tests_dir}/scenarios" ${arg_DEFINITIONS})
     foreach(program IN LISTS arg_USES)
         string(TOUPPER "${program}" var)
         string(REPLACE "-" "_" var "${var}")

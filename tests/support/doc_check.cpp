@@ -341,4 +341,51 @@ QStringList checkOptions(const QString& page, const QString& markdown, const Tre
     return problems;
 }
 
+QStringList checkExitCodes(const QString& page, const QString& markdown, const QString& program,
+                           const QVector<int>& codes) {
+    const QString caption = QStringLiteral("Exit codes of `%1`:").arg(program);
+    const QVector<Line> all = lines(markdown);
+    int i = 0;
+    while (i < all.size() && (all[i].inFence || all[i].text.trimmed() != caption))
+        ++i;
+    if (i == all.size())
+        return {page + QStringLiteral(": no table after \"") + caption + '"'};
+    for (++i; i < all.size() && all[i].text.trimmed().isEmpty(); ++i) {
+    }
+    QStringList problems;
+    QSet<int> rows;
+    static const QRegularExpression bySignal(QStringLiteral("^(\\d+) \\+ N$"));
+    for (; i < all.size() && all[i].text.trimmed().startsWith('|'); ++i) {
+        const QString cell = all[i].text.trimmed().section('|', 1, 1).trimmed();
+        if (cell == QLatin1String("Code") || cell.startsWith(QLatin1String("---")))
+            continue;
+        const QRegularExpressionMatch m = bySignal.match(cell);
+        if (m.hasMatch()) {
+            if (!codes.contains(m.captured(1).toInt()))
+                problems << where(page, all[i].number) + program +
+                                QStringLiteral(" never ends by a signal");
+            rows.insert(m.captured(1).toInt());
+            continue;
+        }
+        for (const QString& part : cell.split(',')) {
+            bool ok = false;
+            const int code = part.trimmed().toInt(&ok);
+            if (!ok)
+                problems << where(page, all[i].number) + QStringLiteral("not an exit code: ") +
+                                cell;
+            else if (code > 128 ? !codes.contains(128) : !codes.contains(code))
+                problems << where(page, all[i].number) + program +
+                                QStringLiteral(" never exits with ") + QString::number(code);
+            else
+                rows.insert(code);
+        }
+    }
+    for (int code : codes)
+        if (!rows.contains(code))
+            problems << page + QStringLiteral(": no row for ") + program +
+                            QStringLiteral("'s exit code ") +
+                            (code == 128 ? QStringLiteral("128 + N") : QString::number(code));
+    return problems;
+}
+
 } // namespace doccheck

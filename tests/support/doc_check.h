@@ -59,6 +59,12 @@ QSet<QString> cmakeTargets(const QString& root);
 QStringList checkLinks(const QString& page, const QString& markdown, const QString& root);
 QStringList checkPaths(const QString& page, const QString& markdown, const Tree& tree);
 QStringList checkOptions(const QString& page, const QString& markdown, const Tree& tree);
+// The table of exit codes under the line "Exit codes of `PROGRAM`:" against the
+// codes the program ends with (128 standing for 128 + N, the end by a signal):
+// a code with no row, a row with a code the program never ends with. A cell may
+// hold several codes ("129, 130, 143", codes of 128 + N) or "128 + N".
+QStringList checkExitCodes(const QString& page, const QString& markdown, const QString& program,
+                           const QVector<int>& codes);
 
 } // namespace doccheck
 

@@ -20,7 +20,30 @@ private slots:
     void refused();
     void plantedLink_data();
     void plantedLink();
+    void nothingLeftBeside_data();
+    void nothingLeftBeside();
+    void keepsMode();
+    void throughLink_data();
+    void throughLink();
+    void journal();
+    void plantedFolderLink();
 };
+
+namespace {
+QString hostrunWrite(const QString& path, const QByteArray& text) {
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(text) == text.size() && f.flush() ? path
+                                                                                     : QString();
+}
+QStringList entries(const QString& folder) {
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                  QDir::NoDotAndDotDot);
+}
+QByteArray contents(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(unreadable)");
+}
+} // namespace
 
 void tst_HostOutput::commit_data() {
     QTest::addColumn<bool>("folderMeanwhile"); // the target turns into a folder before the commit
@@ -35,14 +58,15 @@ void tst_HostOutput::commit() {
     QTemporaryDir dir;
     const QString path = dir.filePath("state.json");
     QString why;
-    const std::unique_ptr<QFileDevice> f = host::openOutput(path, &why);
+    const std::unique_ptr<host::OutputFile> f =
+        host::OutputFile::open(path, host::OutputFile::Kind::Whole, &why);
     QVERIFY2(f != nullptr, qPrintable(why));
-    QVERIFY2(host::writeAll(*f, "{}\n", &why), qPrintable(why));
+    QVERIFY2(f->write("{}\n", &why), qPrintable(why));
     if (folderMeanwhile) {
         // A folder that is not empty cannot be renamed over.
         QVERIFY(QDir().mkpath(path + "/inside"));
     }
-    QCOMPARE(host::closeOutput(*f, &why), saved);
+    QCOMPARE(f->commit(&why), saved);
     QCOMPARE(why.isEmpty(), saved);
     QCOMPARE(QFileInfo(path).isFile(), saved);
     if (saved) {
@@ -71,7 +95,7 @@ void tst_HostOutput::refused() {
     QVERIFY(!host::canCreateOutput(path, &got));
     QCOMPARE(got, why);
     got.clear();
-    QVERIFY(host::openOutput(path, &got) == nullptr);
+    QVERIFY(host::OutputFile::open(path, host::OutputFile::Kind::Whole, &got) == nullptr);
     QCOMPARE(got, why);
 }
 
@@ -114,6 +138,132 @@ void tst_HostOutput::plantedLink() {
     QCOMPARE(f.readAll(), QByteArray(followed ? "ours" : "theirs"));
     if (!followed)
         QCOMPARE(why, QStringLiteral("it is a symbolic link of another user's in a shared folder"));
+}
+
+void tst_HostOutput::nothingLeftBeside_data() {
+    QTest::addColumn<bool>("commits");
+    QTest::newRow("committed") << true;
+    QTest::newRow("discarded") << false;
+}
+
+// The temporary file goes either way; only the target is left in the folder.
+void tst_HostOutput::nothingLeftBeside() {
+    QFETCH(bool, commits);
+    QTemporaryDir dir;
+    QString why;
+    {
+        const auto f =
+            host::OutputFile::open(dir.filePath("out.xml"), host::OutputFile::Kind::Whole, &why);
+        QVERIFY2(f != nullptr, qPrintable(why));
+        QVERIFY(!f->direct());
+        QVERIFY(f->write("<x/>", &why));
+        QCOMPARE(entries(dir.path()).size(), 1); // the hidden temporary file
+        QVERIFY(!entries(dir.path()).contains("out.xml"));
+        if (commits)
+            QVERIFY2(f->commit(&why), qPrintable(why));
+    }
+    QCOMPARE(entries(dir.path()), commits ? QStringList{"out.xml"} : QStringList{});
+    QVERIFY(host::canCreateOutput(dir.filePath("more.xml"), &why));
+    QCOMPARE(entries(dir.path()), commits ? QStringList{"out.xml"} : QStringList{});
+}
+
+// A file written again keeps who may read it, as a new one follows the umask.
+void tst_HostOutput::keepsMode() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("state.json");
+    QString why;
+    QVERIFY(host::saveWhole(path, "1", &why));
+    QVERIFY(::chmod(QFile::encodeName(path), 0600) == 0);
+    QVERIFY(host::saveWhole(path, "2", &why));
+    struct stat st = {};
+    QVERIFY(::stat(QFile::encodeName(path), &st) == 0);
+    QCOMPARE(int(st.st_mode & 0777), 0600);
+    QCOMPARE(contents(path), QByteArray("2"));
+}
+
+void tst_HostOutput::throughLink_data() {
+    QTest::addColumn<QString>("leadsTo"); // DIR is a fresh folder
+    QTest::addColumn<bool>("written");
+    QTest::addColumn<QByteArray>("there"); // what it then holds
+    QTest::addColumn<int>("entries");      // in DIR afterwards, the link included
+    QTest::newRow("a longer file") << "DIR/target" << true << QByteArray("new") << 2;
+    QTest::newRow("nothing yet") << "DIR/missing" << true << QByteArray("new") << 2;
+    QTest::newRow("a device") << "/dev/null" << true << QByteArray() << 1;
+    QTest::newRow("a folder") << "DIR" << false << QByteArray() << 1;
+}
+
+// A link the rule lets through is followed by the kernel and written through
+// as a shell's `>` would; the link itself stays.
+void tst_HostOutput::throughLink() {
+    QFETCH(QString, leadsTo);
+    QFETCH(bool, written);
+    QFETCH(QByteArray, there);
+    QFETCH(int, entries);
+    QTemporaryDir dir;
+    leadsTo.replace("DIR", dir.path());
+    const QString link = dir.filePath("out");
+    if (leadsTo.endsWith("/target"))
+        QVERIFY(!hostrunWrite(leadsTo, "old and longer").isEmpty());
+    QVERIFY(QFile::link(leadsTo, link));
+    QString why;
+    QCOMPARE(host::saveWhole(link, "new", &why), written);
+    QVERIFY(QFileInfo(link).isSymLink());
+    if (!written)
+        QCOMPARE(why, QStringLiteral("it is a folder"));
+    else if (QFileInfo(leadsTo).isFile())
+        QCOMPARE(contents(leadsTo), there);
+    QCOMPARE(::entries(dir.path()).size(), entries);
+}
+
+// The recording's side file is named, left by a failed commit and put in place
+// by a good one.
+void tst_HostOutput::journal() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("rec.scn");
+    QVERIFY(!hostrunWrite(path + ".partial", "an earlier crash's lines").isEmpty());
+    QString why;
+    auto f = host::OutputFile::open(path, host::OutputFile::Kind::Journal, &why);
+    QVERIFY2(f != nullptr, qPrintable(why));
+    QCOMPARE(f->sidePath(), path + ".partial.1");
+    QVERIFY(f->write("0 end\n", &why));
+    QCOMPARE(contents(path + ".partial.1"), QByteArray("0 end\n")); // on disk at once
+    QVERIFY(QDir().mkpath(path + "/inside"));
+    QVERIFY(!f->commit(&why));
+    QCOMPARE(why, QStringLiteral("it is a folder"));
+    f.reset();
+    QCOMPARE(contents(path + ".partial.1"), QByteArray("0 end\n"));
+    QVERIFY(QDir(path).removeRecursively());
+    f = host::OutputFile::open(path, host::OutputFile::Kind::Journal, &why);
+    QVERIFY(f != nullptr && f->write("1 end\n", &why) && f->commit(&why));
+    QCOMPARE(contents(path), QByteArray("1 end\n"));
+    QVERIFY(!QFile::exists(path + ".partial.2"));
+    // Dropped before its end, the side file goes.
+    f = host::OutputFile::open(path, host::OutputFile::Kind::Journal, &why);
+    QVERIFY(f != nullptr);
+    const QString side = f->sidePath();
+    QVERIFY(QFile::exists(side));
+    f.reset();
+    QVERIFY(!QFile::exists(side));
+}
+
+// Another user's link as the output's folder in a shared sticky folder is
+// refused as one at its name is.
+void tst_HostOutput::plantedFolderLink() {
+    if (::geteuid() != 0)
+        QSKIP("giving a link to another user takes root");
+    QTemporaryDir dir;
+    const QString shared = dir.filePath("shared");
+    const QString theirs = dir.filePath("theirs");
+    QVERIFY(QDir().mkdir(shared) && ::chmod(QFile::encodeName(shared), 01777) == 0);
+    QVERIFY(QDir().mkdir(theirs));
+    QVERIFY(QFile::link(theirs, shared + "/shots"));
+    QString why;
+    QVERIFY(host::saveWhole(shared + "/shots/a.png", "own link", &why));
+    QVERIFY(::lchown(QFile::encodeName(shared + "/shots"), 65534, 65534) == 0);
+    QVERIFY(!host::saveWhole(shared + "/shots/b.png", "planted", &why));
+    QCOMPARE(why, QStringLiteral("its folder is a symbolic link of another user's in a shared "
+                                 "folder"));
+    QCOMPARE(entries(theirs), QStringList{"a.png"});
 }
 
 QTEST_APPLESS_MAIN(tst_HostOutput)
