@@ -173,8 +173,7 @@ def main():
         result["scenarios"][name] = {"seconds": length_of(timing[name][2]),
                                      "cpu": med[name][1], "cpu_shots": med[name + "+shots"][1]}
     if not a.no_callgrind:
-        result["ir"] = {k: instructions(commands[k], work, out_dir, k)
-                        for k in ("bare", "host", "shots", "noshots")}
+        result["ir"] = {k: instructions(commands[k], work, out_dir, k) for k in ("bare", "host")}
         result["create"] = create_to_idle(build, out_dir)
     print_table(result)
     if a.json:
@@ -213,13 +212,12 @@ def print_table(r):
     v = total_s / total_cpu
     row("all four: scenario-seconds per CPU-second, without / with screenshots", "",
         "%.0f / %.0f" % (v, total_s / total_shots), "", ">= 100 without", "yes" if v >= 100 else "no")
+    # CPU only: under callgrind the screenshot's wait for the next frame runs
+    # for a quarter second of a much slower process and draws frames of its
+    # own, which a native run does not.
     per_shot = (cpu["shots"] - cpu["noshots"]) / SHOTS
-    if ir:
-        row("one screenshot of the 1280x800 window: instructions, CPU (%d shots less the same run "
-            "without)" % SHOTS, "", "%.1f M Ir, %.1f ms" % ((ir["shots"] - ir["noshots"]) / SHOTS / 1e6,
-                                                          per_shot * 1e3), "", "", "")
-    else:
-        row("one screenshot of the 1280x800 window: CPU", "", "%.1f ms" % (per_shot * 1e3), "", "", "")
+    row("one screenshot of the 1280x800 window: CPU (%d shots less the same run without)" % SHOTS,
+        "", "%.1f ms" % (per_shot * 1e3), "", "", "")
     row("its PNG file (median)", "", "%.0f KiB" % (r["png_bytes"] / 1024), "", "", "")
     if "create" in r:
         c = r["create"]
