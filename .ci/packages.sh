@@ -43,6 +43,8 @@ for p in acctrl acctrl-dev acctrl-simulator acctrl-dbg acctrl-simulator-dbg; do
     debs+=("$BUILD/packages/${p}_"*"_amd64.deb" "$ARMHF_BUILD/packages/${p}_"*"_armhf.deb")
 done
 debs+=("$BUILD/packages/acctrl-demo_"*"_amd64.deb")
+# The Python client, for every architecture, beside the demo it drives.
+debs+=("$BUILD/packages/python3-acctrl_"*"_all.deb")
 dpkg --root="$root" --force-depends --force-script-chrootless -i "${debs[@]}" > "$WORK/install.log" 2>&1 ||
     { cat "$WORK/install.log"; echo "FAIL: the two architectures do not install together"; exit 1; }
 installed="$(dpkg-query --admindir="$root/var/lib/dpkg" -W -f='${Package}:${Architecture} ${db:Status-Abbrev}\n')"
@@ -52,6 +54,7 @@ for p in acctrl acctrl-dev acctrl-simulator; do
         grep -q "^$p:$arch ii" <<< "$installed" || { echo "FAIL: $p:$arch is not installed"; exit 1; }
     done
 done
+grep -q "^python3-acctrl:all ii" <<< "$installed" || { echo "FAIL: python3-acctrl is not installed"; exit 1; }
 
 echo "--- the car's build: CMAKE_SYSROOT, AC_PLATFORM=system, packaged"
 scripts/check-car-build.sh "$WORK/car" "$ARMHF_BUILD"

@@ -240,6 +240,21 @@ if(TARGET hmi-host)
     set(CPACK_DEBIAN_DEMO_PACKAGE_DEPENDS "${demo_deps}")
     list(APPEND components demo)
 endif()
+# The Python client and pytest plug-in: one package for every architecture,
+# made by the native build.
+if(TARGET hmi-host AND NOT CMAKE_CROSSCOMPILING)
+    ac_deb(python python3-acctrl "Python client and pytest plug-in for the acCtrl demo host"
+        "The Python package acctrl drives hmi-host over its control socket"
+        "(acctrl.Host, acctrl.connect); its pytest plug-in gives each test a"
+        "started host as the fixture hmi and fails a test whose host reports a"
+        "failed expectation.")
+    set(CPACK_DEBIAN_PYTHON_PACKAGE_ARCHITECTURE all)
+    set(CPACK_DEBIAN_PYTHON_PACKAGE_SECTION python)
+    set(CPACK_DEBIAN_PYTHON_PACKAGE_SHLIBDEPS OFF)
+    set(CPACK_DEBIAN_PYTHON_PACKAGE_DEPENDS "python3 (>= 3.9), acctrl-demo (>= ${PROJECT_VERSION})")
+    set(CPACK_DEBIAN_PYTHON_PACKAGE_SUGGESTS "python3-pytest")
+    list(APPEND components python)
+endif()
 set(CPACK_COMPONENTS_ALL ${components})
 # The split debug info of each binary package, as <package>-dbg.
 foreach(comp runtime simulator demo)

@@ -16,6 +16,7 @@ if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 PACKAGES=(
     cmake ninja-build file binutils
     crossbuild-essential-armhf qtbase5-dev:armhf qtbase5-private-dev:armhf qtdeclarative5-dev:armhf qemu-user
+    libqt5websockets5-dev:armhf libmicrohttpd-dev:armhf
     # The build machine's QML compiler, which compiles the host's screens.
     qtdeclarative5-dev-tools
 )

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the Debian packages: acctrl (the plug-in alone), acctrl-dev,
-# acctrl-simulator, acctrl-demo and their -dbg packages (of a build with
+# acctrl-simulator, acctrl-demo and their -dbg packages, and from the amd64
+# build python3-acctrl, which is for every architecture (of a build with
 # AC_PLATFORM=system: acctrl, acctrl-dev and acctrl-dbg), then checks them:
 # prints dpkg-deb -I/-c of each, runs lintian on each (no error or warning),
 # unpacks them into a scratch root, runs hardening-check on every binary,
@@ -35,7 +36,8 @@ armhf)
         $SUDO dpkg --add-architecture armhf
     fi
     "$ROOT/scripts/ensure-packages.sh" cmake ninja-build crossbuild-essential-armhf \
-        qtbase5-dev:armhf qtbase5-private-dev:armhf qtdeclarative5-dev:armhf qemu-user
+        qtbase5-dev:armhf qtbase5-private-dev:armhf qtdeclarative5-dev:armhf qemu-user \
+        libqt5websockets5-dev:armhf libmicrohttpd-dev:armhf
     # An existing cross build (scripts/cross-test-armhf.sh) is packaged with
     # its options, configured again for the build's time.
     if [ ! -f "$BUILD/CMakeCache.txt" ]; then
@@ -98,6 +100,20 @@ done
 for p in "${libraries[@]}"; do
     [ "$(dpkg-deb -f "$(deb_of "$p")" Multi-Arch)" = same ] || fail "$p is not Multi-Arch: same"
 done
+# The Python client and its pytest plug-in: architecture all, from the native
+# build, with the metadata through which pytest finds the plug-in.
+if [ "$PLATFORM" != system ] && [ "$ARCH" = amd64 ]; then
+    py="$(ls "$OUT"/python3-acctrl_*_all.deb 2> /dev/null | head -n 1)"
+    if [ -z "$py" ]; then
+        fail "no python3-acctrl package"
+    else
+        [ "$(dpkg-deb -f "$py" Architecture)" = all ] || fail "python3-acctrl is not Architecture: all"
+        dpkg-deb -f "$py" Depends | grep -q '^python3 .*acctrl-demo' ||
+            fail "python3-acctrl does not depend on python3 and acctrl-demo"
+        dpkg-deb -c "$py" | grep -Eq ' \./usr/lib/python3/dist-packages/acctrl-[0-9.]+\.dist-info/entry_points\.txt$' ||
+            fail "python3-acctrl does not register its pytest plug-in"
+    fi
+fi
 # Depends from dpkg-shlibdeps: Qt and the C++ runtime for the plug-in.
 dpkg-deb -f "$(deb_of acctrl)" Depends | grep -q 'libqt5qml5' || fail "acctrl does not depend on libqt5qml5"
 if [ "$PLATFORM" != system ]; then

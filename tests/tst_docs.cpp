@@ -101,6 +101,23 @@ void tst_Docs::loadOptions() {
             doccheck::helpOptions(QString::fromUtf8(p.readAllStandardOutput()));
         QVERIFY2(m_tree.options[it.key()].contains("--help"), qPrintable(it.key()));
     }
+#ifdef AC_PYTEST_PYTHON
+    // pytest with the acctrl plug-in: its own options, and the plug-in's group.
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("PYTHONPATH"), QStringLiteral(AC_PYTEST_PATH));
+    env.insert(QStringLiteral("PYTHONDONTWRITEBYTECODE"), QStringLiteral("1"));
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(AC_PYTEST_PYTHON), {"-m", "pytest", "-p", "no:cacheprovider", "--help"});
+    QVERIFY2(p.waitForFinished(30000), "pytest --help");
+    const QString help = QString::fromUtf8(p.readAllStandardOutput());
+    QVERIFY2(p.exitCode() == 0, qPrintable(help + p.readAllStandardError()));
+    m_tree.options[QStringLiteral("pytest")] = doccheck::helpOptions(help);
+    m_tree.options[QStringLiteral("pytest plug-in")] =
+        doccheck::helpOptions(doccheck::helpSection(help, QStringLiteral("hmi-host (acctrl):")));
+    QVERIFY2(m_tree.options[QStringLiteral("pytest plug-in")].contains("--acctrl-host"),
+             qPrintable(help));
+#endif
 #else
     QSKIP("hmi-host and hmi-ctl are not built here");
 #endif
@@ -134,6 +151,10 @@ void tst_Docs::optionsDocumented_data() {
                              << "docs/scenarios.md";
     QTest::newRow("hmi-cov") << "hmi-cov"
                              << "docs/scenarios.md";
+#ifdef AC_PYTEST_PYTHON
+    QTest::newRow("pytest plug-in") << "pytest plug-in"
+                                    << "docs/python.md";
+#endif
 }
 
 void tst_Docs::optionsDocumented() {

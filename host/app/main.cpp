@@ -28,6 +28,8 @@
 #include "base/startup_signals.h"
 #include "base/unix_signals.h"
 #include "commands/scenario.h"
+#include "panel/panel_access.h"
+#include "panel/panel_server.h"
 #include "screens/screen_loader.h"
 #include "session/session.h"
 #include "sim_control.h"
@@ -92,6 +94,22 @@ int main(int argc, char** argv) {
             "--virtual-time cannot follow --qml's live reload, which keeps real time"));
         return host::kExitUsage;
     }
+    host::PanelOptions panelOptions;
+    if (!options.panel.isEmpty()) {
+        if (!host::parsePanelAddress(options.panel, &panelOptions.address, &error)) {
+            host::errorLine(error);
+            return host::kExitUsage;
+        }
+        if (options.virtualTime) {
+            host::errorLine(QStringLiteral(
+                "--virtual-time cannot keep --panel's live view, which follows real time"));
+            return host::kExitUsage;
+        }
+        panelOptions.tokenFile = options.panelTokenFile;
+        panelOptions.pageDir =
+            host::installedDataPath(host::executableDir(), QStringLiteral(AC_INSTALL_BINDIR),
+                                    QStringLiteral(AC_INSTALL_DATADIR "/panel"));
+    }
     if (!options.qmlDir.isEmpty() && !host::checkScreensFolder(options.qmlDir, &error)) {
         host::errorLine(error);
         return host::kExitCannotStart;
@@ -115,6 +133,12 @@ int main(int argc, char** argv) {
     }
     if (options.offscreen)
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // A control socket that cannot be opened ends the host with its one line
+    // before Qt can warn about the runtime folder.
+    if (!options.control.isEmpty() && !host::checkControlPath(options.control, &error)) {
+        host::errorLine(error);
+        return host::kExitCannotStart;
+    }
     // Qt wants a runtime folder and warns when it has to make one up (a window
     // on a display reached over ssh, a container): the private one the control
     // socket falls back to, once checked.
@@ -192,6 +216,11 @@ int main(int argc, char** argv) {
         host::errorLine(error);
         return host::kExitCannotStart;
     }
+    host::PanelServer panel(&session);
+    if (!options.panel.isEmpty() && !panel.listen(panelOptions, &error)) {
+        host::errorLine(error);
+        return host::kExitCannotStart;
+    }
     session.boot();
 
     QQmlApplicationEngine engine;
@@ -238,14 +267,18 @@ int main(int argc, char** argv) {
     host::ScreenLoader screens(&engine, options.qmlDir);
     QObject::connect(&screens, &host::ScreenLoader::displayChanged, &session,
                      &host::Session::setDisplay);
+    QObject::connect(&screens, &host::ScreenLoader::displayChanged, &panel,
+                     [&panel](QQuickItem* display) { panel.setDisplay(display); });
+    panel.setWindow(qobject_cast<QQuickWindow*>(engine.rootObjects().first()));
     session.setScreensState([&screens] { return screens.state(); });
     if (!screens.attach(qobject_cast<QQuickWindow*>(engine.rootObjects().first()), &error)) {
         host::errorLine(error);
         return host::kExitScreensNotLoaded;
     }
 
-    // With a control socket the host stays up until `quit` or a signal.
-    if ((options.offscreen || options.exitAtEnd) && options.control.isEmpty())
+    // With a control socket or the panel the host stays up until `quit` or a signal.
+    if ((options.offscreen || options.exitAtEnd) && options.control.isEmpty() &&
+        options.panel.isEmpty())
         QObject::connect(&session, &host::Session::scenarioEnded, &app, &QCoreApplication::quit,
                          Qt::QueuedConnection);
     QObject::connect(&session, &host::Session::quitRequested, &app, &QCoreApplication::quit,
@@ -257,6 +290,7 @@ int main(int argc, char** argv) {
     session.play();
     host::execUntilStopped(app);
     control.endPending();
+    panel.endPending();
     int code = session.finish();
     if (virtualTime != nullptr)
         virtualTime->finish();
@@ -277,6 +311,7 @@ int main(int argc, char** argv) {
     // Everything is written: what is left is teardown, which must not hang.
     // The control socket goes first, as the watchdog may cut the rest short.
     control.close();
+    panel.close();
     host::armExitWatchdog(code);
     return code;
 }

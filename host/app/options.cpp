@@ -57,6 +57,15 @@ struct Declared {
                                "/tmp/hmi-host-runtime-UID) and stays up until 'quit' or a "
                                "signal.",
                                "PATH"};
+    QCommandLineOption panel{
+        "panel",
+        "Serves the vehicle panel to browsers: the page on PORT, its channel on PORT + 1 "
+        "(0: any free ports), on loopback unless ADDRESS says otherwise (then only with the "
+        "access token printed at start) and stays up until 'quit' or a signal.",
+        "[ADDRESS:]PORT"};
+    QCommandLineOption panelTokenFile{
+        "panel-token-file", "The panel's access token is the text of FILE (also on loopback).",
+        "FILE"};
     QCommandLineOption failAttach{
         "fail-attach", "Makes core, video or common refuse to attach (repeatable).", "SERVICE"};
     QCommandLineOption virtualTime{
@@ -118,9 +127,10 @@ QStringList qtArguments(const QStringList& arguments) {
         return qt;
     qt << arguments.first();
     Declared d;
-    const QList<QCommandLineOption> ours = {d.plugin,        d.scenario,  d.record,   d.traceFormat,
-                                            d.screenshotDir, d.dumpState, d.junit,    d.control,
-                                            d.failAttach,    d.qml,       d.exportQml};
+    const QList<QCommandLineOption> ours = {
+        d.plugin,     d.scenario, d.record,   d.traceFormat, d.screenshotDir,
+        d.dumpState,  d.junit,    d.control,  d.panel,       d.panelTokenFile,
+        d.failAttach, d.qml,      d.exportQml};
     for (int i = 1; i < arguments.size(); ++i) {
         const QString& a = arguments[i];
         if (a == QLatin1String("--"))
@@ -154,10 +164,11 @@ ParseResult parseOptions(const QStringList& arguments, Options* out, QString* me
         "Qt's own options (-platform NAME, -qmljsdebugger=..., -reverse, ...) go to Qt.");
     // Qt's options are single-dash words (-platform offscreen).
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-    parser.addOptions({d.help,        d.version,     d.plugin,    d.scenario,      d.record,
-                       d.trace,       d.traceFormat, d.offscreen, d.screenshotDir, d.dumpState,
-                       d.junit,       d.coverage,    d.failFast,  d.control,       d.failAttach,
-                       d.virtualTime, d.exitAtEnd,   d.log,       d.qml,           d.exportQml});
+    parser.addOptions(
+        {d.help,        d.version,   d.plugin,        d.scenario,       d.record,     d.trace,
+         d.traceFormat, d.offscreen, d.screenshotDir, d.dumpState,      d.junit,      d.coverage,
+         d.failFast,    d.control,   d.panel,         d.panelTokenFile, d.failAttach, d.virtualTime,
+         d.exitAtEnd,   d.log,       d.qml,           d.exportQml});
     for (const char* name : kQtValueOptions) {
         QCommandLineOption o(QString::fromLatin1(name), QStringLiteral("Qt's option."),
                              QStringLiteral("VALUE"));
@@ -237,6 +248,20 @@ ParseResult parseOptions(const QStringList& arguments, Options* out, QString* me
             return ParseResult::Error;
         }
         o.control = controlSocketPath(o.control);
+    }
+    if (parser.isSet(d.panel)) {
+        o.panel = parser.value(d.panel);
+        if (o.panel.isEmpty()) {
+            *message = QStringLiteral("--panel needs a port, or an address and a port");
+            return ParseResult::Error;
+        }
+    }
+    if (parser.isSet(d.panelTokenFile)) {
+        o.panelTokenFile = parser.value(d.panelTokenFile);
+        if (o.panelTokenFile.isEmpty() || o.panel.isEmpty()) {
+            *message = QStringLiteral("--panel-token-file needs a file, and --panel");
+            return ParseResult::Error;
+        }
     }
     for (const QString& service : parser.values(d.failAttach)) {
         sim::Service s = sim::Service::CoreRpc;

@@ -21,13 +21,16 @@ void completed(void* loaderData, int result) {
 
 QString installedPluginPath(const QString& appDir, const QString& binDir,
                             const QString& pluginDir) {
-    const QString file = QStringLiteral("libacCtrl.so");
-    if (QDir::isAbsolutePath(pluginDir))
-        return QDir::cleanPath(pluginDir + '/' + file);
-    // Both folders are under the same prefix: climb from bin/ to it.
+    return installedDataPath(appDir, binDir, pluginDir + QStringLiteral("/libacCtrl.so"));
+}
+
+QString installedDataPath(const QString& appDir, const QString& binDir, const QString& path) {
+    if (QDir::isAbsolutePath(path))
+        return QDir::cleanPath(path);
+    // Both are under the same prefix: climb from bin/ to it.
     const QString fromBin =
-        QDir(QStringLiteral("/") + binDir).relativeFilePath(QStringLiteral("/") + pluginDir);
-    return QDir::cleanPath(appDir + '/' + fromBin + '/' + file);
+        QDir(QStringLiteral("/") + binDir).relativeFilePath(QStringLiteral("/") + path);
+    return QDir::cleanPath(appDir + '/' + fromBin);
 }
 
 QString executableDir() {

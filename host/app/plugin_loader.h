@@ -17,6 +17,9 @@ namespace host {
 // pluginDir itself when that is absolute. Neither the working folder nor the
 // name the host was started by takes part.
 QString installedPluginPath(const QString& appDir, const QString& binDir, const QString& pluginDir);
+// The same for any installed file or folder: <prefix>/path, or path itself
+// when that is absolute.
+QString installedDataPath(const QString& appDir, const QString& binDir, const QString& path);
 
 // The folder of the running executable, symlinks resolved: what
 // QCoreApplication::applicationDirPath() says, also before there is one.

@@ -22,6 +22,8 @@ struct Options {
     QString junit;
     QString coverage; // interface coverage of the run, "" for none
     QString control;  // control socket path; "" without live control
+    QString panel;    // [ADDRESS:]PORT of the browser panel; "" without one
+    QString panelTokenFile;
     QStringList failAttach;
     QString qmlDir;    // screens from this folder instead of the built-in ones
     QString exportQml; // copy the built-in screens into this folder and exit

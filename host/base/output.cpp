@@ -198,6 +198,16 @@ int openDirect(const Place& place, const QString& path, QString* why) {
     }
 }
 
+// Whether a file is the one a standard stream of this process is.
+bool ownStream(const struct stat& file) {
+    for (int fd = 0; fd < 3; ++fd) {
+        struct stat st = {};
+        if (::fstat(fd, &st) == 0 && st.st_dev == file.st_dev && st.st_ino == file.st_ino)
+            return true;
+    }
+    return false;
+}
+
 // A new file beside the target, never through a link.
 int createBeside(const Place& place, OutputFile::Kind kind, QByteArray* temp, QString* why) {
     for (int n = 0; n < 100; ++n) {
@@ -247,6 +257,16 @@ std::unique_ptr<OutputFile> OutputFile::open(const QString& path, Kind kind, QSt
             return nullptr;
         struct stat st = {};
         f->m_emptyFirst = ::fstat(f->m_fd, &st) == 0 && S_ISREG(st.st_mode);
+        // /dev/stdout or /dev/stderr redirected to a file: added to what the
+        // stream holds, as writing to the stream would.
+        if (f->m_emptyFirst && ownStream(st)) {
+            f->m_emptyFirst = false;
+            const int state = ::fcntl(f->m_fd, F_GETFL);
+            if (state < 0 || ::fcntl(f->m_fd, F_SETFL, state | O_APPEND) != 0) {
+                *why = systemError();
+                return nullptr;
+            }
+        }
         // A journal is on disk line by line; there is nothing to wait for.
         if (kind == Kind::Journal && !f->emptyOnce(why))
             return nullptr;

@@ -12,7 +12,8 @@
 // link in a world-writable sticky folder (/tmp) is refused; any other link is
 // followed by the kernel and written through, as a shell's `>` would: a pipe,
 // a device or /dev/stdout directly, a regular file in place (emptied first),
-// which is then not whole-or-nothing. A pipe or device at the name itself is
+// which is then not whole-or-nothing; /dev/stdout or /dev/stderr redirected to
+// a file is added to, as the stream itself is. A pipe or device at the name itself is
 // written directly too: renaming a file over it would replace it.
 
 #include <QByteArray>

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "commands/args.h"
 #include "commands/commands.h"
 #include "commands/meta_call.h"
 #include "commands/words.h"
@@ -17,10 +18,12 @@ bool fail(QString* error, const QString& message) {
     return false;
 }
 
+// A whole number as every N of the language is: decimal or 0x.
 bool parseCount(const QString& text, int* out) {
-    if (!isDigits(text, 1, 6))
+    int n = 0;
+    if (!toInteger(text, &n) || n < 0 || n > 999999)
         return false;
-    *out = text.toInt();
+    *out = n;
     return true;
 }
 
@@ -228,9 +231,8 @@ QString unknownVehicle(const Expectation& e, Probe& probe) {
 bool parseFrame(const QStringList& w, Expectation* e, QString* error) {
     if (e->absent && w.size() != 2)
         return fail(error, QStringLiteral("expect no frame: give one opcode"));
-    bool ok = false;
-    const int opcode = w.value(1).toInt(&ok);
-    if (!isDigits(w.value(1), 1, 5) || !ok || opcode > 65535)
+    int opcode = -1;
+    if (!toInteger(w.value(1), &opcode) || opcode < 0 || opcode > 65535)
         return fail(
             error,
             QStringLiteral("expect frame: '%1' is not an opcode from 0 to 65535").arg(w.value(1)));

@@ -108,11 +108,12 @@ bool ramp(const QStringList& w, Args& a, Command* out) {
         return a.fail(QStringLiteral("ramp takes a vehicle command, FROM, TO and SECONDS "
                                      "(ramp sensor rlm 150 20 3.0)"));
     const int n = w.size();
-    for (int i : {n - 3, n - 2})
-        if (!isDigits(QStringView(w[i]).mid(w[i].startsWith('-') ? 1 : 0), 1, 6))
-            return a.fail(QStringLiteral("ramp: '%1' is not a whole number").arg(w[i]));
-    const int from = w[n - 3].toInt();
-    const int to = w[n - 2].toInt();
+    int ends[2] = {0, 0};
+    for (int i : {0, 1})
+        if (!toInteger(w[n - 3 + i], &ends[i]) || std::abs(ends[i]) > 999999)
+            return a.fail(QStringLiteral("ramp: '%1' is not a whole number").arg(w[n - 3 + i]));
+    const int from = ends[0];
+    const int to = ends[1];
     const qint64 ms = std::llround(w[n - 1].toDouble() * 1000.0);
     if (!isDecimal(w[n - 1], 4, 3) || ms <= 0 || ms > qint64(3600) * 1000)
         return a.fail(QStringLiteral("ramp: '%1' is not a duration from 0.001 to 3600 seconds")

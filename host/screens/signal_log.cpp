@@ -222,6 +222,19 @@ QString SignalLog::text() const {
     return out;
 }
 
+QStringList SignalLog::linesSince(quint64* seq, int max) const {
+    QStringList out;
+    const quint64 oldest =
+        m_total > static_cast<quint64>(m_capacity) ? m_total - static_cast<quint64>(m_capacity) : 0;
+    if (*seq < oldest) {
+        out << QStringLiteral("   …  (%1 dropped)").arg(oldest - *seq);
+        *seq = oldest;
+    }
+    for (int n = 0; *seq < m_total && n < max; ++*seq, ++n)
+        out << line(*entry(*seq));
+    return out;
+}
+
 void SignalLog::copy() const {
     if (QClipboard* c = QGuiApplication::clipboard())
         c->setText(text());

@@ -64,6 +64,12 @@ public:
     // Shows what arrived since the last update now, not at the next tick.
     Q_INVOKABLE void publish();
 
+    // The lines of every signal from sequence number *seq on (all of them,
+    // whatever the view's filter), oldest first, at most max of them; *seq
+    // moves past them. Signals overwritten in the ring since are one line
+    // more that says how many. The browser panel's clients each read on from where they are.
+    QStringList linesSince(quint64* seq, int max) const;
+
 signals:
     void pausedChanged();
     void filterChanged();

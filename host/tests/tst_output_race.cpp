@@ -6,7 +6,8 @@
 //
 // It takes root: the flipper runs as nobody, the programs as root and as the
 // test user acctrl-race (made with useradd when missing). AC_RACE_RUNS sets the
-// runs per output and user (default 6); the bench runs a few hundred.
+// runs per output and user (default 6, 2 in a sanitized build); the bench
+// runs a few hundred.
 
 #include <QDir>
 #include <QFile>
@@ -81,7 +82,12 @@ bool folder(const QString& path, User owner, int mode) {
 
 int runsPerRow() {
     const int n = qEnvironmentVariableIntValue("AC_RACE_RUNS");
+#ifdef AC_SANITIZED
+    // Each sanitized start costs several times as much; the native run races.
+    return n > 0 ? n : 2;
+#else
     return n > 0 ? n : 6;
+#endif
 }
 
 } // namespace
@@ -191,6 +197,8 @@ void tst_OutputRace::race() {
         p.setProcessEnvironment(env);
         p.setWorkingDirectory(top.filePath("home"));
         p.start(program, args);
+        if (!p.waitForStarted())
+            QFAIL(qPrintable(QStringLiteral("run %1: %2").arg(run).arg(p.errorString())));
         if (!p.waitForFinished(60000)) {
             p.kill();
             p.waitForFinished();

@@ -5,7 +5,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLocalSocket>
-#include <QTextCodec>
 #include <QTimer>
 
 #include <cerrno>
@@ -25,23 +24,6 @@
 
 namespace host {
 
-namespace {
-
-// A line is UTF-8 text: no NUL, no control characters but tabs.
-bool isText(const QByteArray& line, QString* text) {
-    for (char c : line) {
-        const auto u = static_cast<unsigned char>(c);
-        if ((u < 0x20 && u != '\t') || u == 0x7f)
-            return false;
-    }
-    QTextCodec::ConverterState state;
-    *text = QTextCodec::codecForName("UTF-8")->toUnicode(line.constData(), line.size(), &state);
-    // A line that ends inside a character is no text either.
-    return state.invalidChars == 0 && state.remainingChars == 0;
-}
-
-} // namespace
-
 // --- one client ---------------------------------------------------------------------
 
 ControlClient::ControlClient(QLocalSocket* socket, Session* session, ControlServer* server)
@@ -57,8 +39,7 @@ ControlClient::ControlClient(QLocalSocket* socket, Session* session, ControlServ
 
 ControlClient::~ControlClient() {
     ControlClient::setTrace(false);
-    if (m_task != nullptr)
-        m_task->cancel();
+    m_runner.cancel();
 }
 
 void ControlClient::send(const QString& line) {
@@ -90,14 +71,7 @@ void ControlClient::drop(const char* why) {
 }
 
 void ControlClient::endPending() {
-    if (m_task == nullptr || m_pendingExpect.name.isEmpty())
-        return;
-    m_task->cancel();
-    m_pendingExpect.state = TestCaseResult::Skipped;
-    m_pendingExpect.message = QStringLiteral("not finished: the session ended first");
-    m_pendingExpect.seconds = m_clock.elapsed() / 1000.0;
-    m_session->addControlResult(m_pendingExpect);
-    m_pendingExpect = TestCaseResult();
+    m_runner.endPending();
 }
 
 void ControlClient::output(const QString& line) {
@@ -136,42 +110,8 @@ void ControlClient::readLines() {
 }
 
 void ControlClient::runLine(const QByteArray& raw) {
-    QByteArray bytes = raw;
-    if (bytes.endsWith('\r'))
-        bytes.chop(1);
-    QString text;
-    if (!isText(bytes, &text)) {
-        answer(false, QStringLiteral("not a line of text (control characters or bad UTF-8)"));
-        return;
-    }
-    const QStringList words = splitWords(text);
-    if (words.isEmpty()) {
-        answer(true, QString());
-        return;
-    }
-    Command command;
-    QString error;
-    if (!parseCommand(words, &command, &error)) {
-        answer(false, error);
-        return;
-    }
     m_busy = true;
-    const bool isExpect = command.kind == Command::Expect;
-    m_pendingExpect = TestCaseResult();
-    if (isExpect)
-        m_pendingExpect.name = "expect " + command.expect->text;
-    m_clock.start();
-    m_task = m_session->submit(command, this, [this, isExpect](bool ok, const QString& message) {
-        if (isExpect) {
-            TestCaseResult r = m_pendingExpect;
-            r.state = ok ? TestCaseResult::Passed : TestCaseResult::Failed;
-            r.message = message;
-            r.seconds = m_clock.elapsed() / 1000.0;
-            m_session->addControlResult(r);
-        }
-        m_pendingExpect = TestCaseResult();
-        answer(ok, message);
-    });
+    m_runner.run(raw, [this](bool ok, const QString& message) { answer(ok, message); });
 }
 
 void ControlClient::answer(bool ok, const QString& message) {
@@ -194,8 +134,7 @@ void ControlClient::closed() {
     if (!m_busy && !m_closed)
         readLines();
     m_closed = true;
-    if (m_task != nullptr)
-        m_task->cancel();
+    m_runner.cancel();
     setTrace(false);
     deleteLater();
 }
@@ -251,20 +190,17 @@ bool ControlServer::listen(const QString& path, QString* error) {
         return false;
     }
     const sockaddr_un addr = socketAddress(name);
+    if (!checkControlPath(path, error))
+        return false;
     struct stat st {};
     if (::lstat(name.constData(), &st) == 0) {
         // A socket no one answers on is what a crashed host leaves: take it over.
-        if (!S_ISSOCK(st.st_mode) || answers(addr) || ::unlink(name.constData()) != 0) {
+        if (answers(addr) || ::unlink(name.constData()) != 0) {
             *error = QStringLiteral("the control socket %1 exists already (another hmi-host? "
                                     "remove it if not)")
                          .arg(path);
             return false;
         }
-    }
-    QString why;
-    if (!checkRuntimeFolder(path, &why)) {
-        *error = QStringLiteral("cannot open the control socket %1: %2").arg(path, why);
-        return false;
     }
     // Says plainly what "Name error" would not.
     const QFileInfo info(path);

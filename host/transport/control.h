@@ -8,7 +8,6 @@
 // between answers. The socket is the transport only: what a line may do is
 // what the command language allows.
 
-#include <QPointer>
 #include <QSocketNotifier>
 #include <QStringList>
 
@@ -16,9 +15,7 @@
 #include <sys/types.h>
 
 #include "commands/commands.h"
-#include "commands/tasks.h"
-#include "elapsed_clock.h"
-#include "outputs/junit.h"
+#include "transport/line_runner.h"
 
 class QLocalSocket;
 
@@ -61,10 +58,8 @@ private:
     ControlServer* m_server;
     QByteArray m_buffer;
     QStringList m_data; // data lines of the answer being built
-    QPointer<Task> m_task;
-    TestCaseResult m_pendingExpect; // the expectation m_task waits on, if any
-    ElapsedClock m_clock;           // since the command m_task runs began
-    bool m_busy = false;            // a command of this client has not settled yet
+    LineRunner m_runner{m_session, this};
+    bool m_busy = false; // a command of this client has not settled yet
     bool m_trace = false;
     bool m_closed = false;
     QMetaObject::Connection m_traceConnection;

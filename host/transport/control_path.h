@@ -56,6 +56,24 @@ inline bool checkRuntimeFolder(const QString& socketPath, QString* why) {
     return true;
 }
 
+// What listen() refuses before it touches anything, checked again before Qt
+// starts so that the refusal is the host's one line: a path that is there but
+// no socket, or a private runtime folder that is not private.
+inline bool checkControlPath(const QString& socketPath, QString* why) {
+    struct stat st {};
+    if (::lstat(QFile::encodeName(socketPath).constData(), &st) == 0 && !S_ISSOCK(st.st_mode)) {
+        *why =
+            QStringLiteral("cannot open the control socket %1: it is not a socket").arg(socketPath);
+        return false;
+    }
+    QString folder;
+    if (!checkRuntimeFolder(socketPath, &folder)) {
+        *why = QStringLiteral("cannot open the control socket %1: %2").arg(socketPath, folder);
+        return false;
+    }
+    return true;
+}
+
 } // namespace host
 
 #endif

@@ -51,7 +51,7 @@ check_binary() {
     fi
 }
 
-for c in runtime dev simulator demo runtime-debug simulator-debug demo-debug; do
+for c in runtime dev simulator demo python runtime-debug simulator-debug demo-debug; do
     install_component "$c"
 done
 
@@ -104,8 +104,23 @@ if [ -s "$WORK/demo.files" ]; then
     has demo "/usr/$LIBDIR/cmake/acCtrl/acCtrlDemoTargets.cmake"
 fi
 
+# The Python package beside the demo: the package, its pytest entry point,
+# and the way from the package to the installed host.
+if [ -s "$WORK/python.files" ]; then
+    pydir=/usr/lib/python3/dist-packages
+    for f in __init__.py client.py host.py pytest_plugin.py _paths.py; do has python "$pydir/acctrl/$f"; done
+    entry="$(ls "$WORK/python$pydir"/acctrl-*.dist-info/entry_points.txt 2> /dev/null | head -n 1)"
+    if [ -z "$entry" ] || ! grep -qx 'acctrl = acctrl.pytest_plugin' "$entry"; then
+        fail "python registers no pytest plug-in"
+    fi
+    host_from="$(sed -n 's/^HOST_FROM_PACKAGE = "\(.*\)"$/\1/p' "$WORK/python$pydir/acctrl/_paths.py")"
+    [ "$(realpath -m "$pydir/acctrl/$host_from")" = /usr/bin/hmi-host ] ||
+        fail "the Python package looks for the host at $host_from"
+    grep -q __pycache__ "$WORK/python.files" && fail "python ships byte code"
+fi
+
 # Nothing installed names the build tree.
-if grep -rlF "$(cd "$BUILD" && pwd)" "$WORK"/runtime "$WORK"/dev "$WORK"/simulator "$WORK"/demo \
+if grep -rlF "$(cd "$BUILD" && pwd)" "$WORK"/runtime "$WORK"/dev "$WORK"/simulator "$WORK"/demo "$WORK"/python \
         2> /dev/null; then
     fail "installed files name the build tree"
 fi

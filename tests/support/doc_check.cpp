@@ -17,6 +17,8 @@ QString optionOwner(const QString& program) {
         return QStringLiteral("hmi-host");
     if (base == QLatin1String("hmi-ctl"))
         return base;
+    if (base == QLatin1String("pytest") || base == QLatin1String("pytest-3"))
+        return QStringLiteral("pytest");
     return QString();
 }
 
@@ -239,6 +241,19 @@ QSet<QString> helpOptions(const QString& helpText) {
             out.insert(o);
     }
     return out;
+}
+
+QString helpSection(const QString& helpText, const QString& header) {
+    QStringList out;
+    bool in = false;
+    for (const QString& line : helpText.split('\n')) {
+        if (in && line.trimmed().isEmpty())
+            break;
+        if (in)
+            out << line;
+        in = in || line.trimmed() == header;
+    }
+    return out.join('\n');
 }
 
 QSet<QString> cmakeTargets(const QString& root) {

@@ -47,6 +47,9 @@ QVector<CodeWord> codeWords(const QString& markdown);
 
 // The long options ("--name") that a program's --help text lists.
 QSet<QString> helpOptions(const QString& helpText);
+// The lines of one group of a --help text: those after the line `header`, up
+// to the next empty line (pytest lists a plug-in's options so).
+QString helpSection(const QString& helpText, const QString& header);
 
 struct Tree {
     QString root;                         // the source tree

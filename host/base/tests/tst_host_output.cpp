@@ -8,6 +8,7 @@
 
 #include "base/output.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -26,6 +27,7 @@ private slots:
     void throughLink_data();
     void throughLink();
     void journal();
+    void ownStreamAddedTo();
     void plantedFolderLink();
 };
 
@@ -264,6 +266,24 @@ void tst_HostOutput::plantedFolderLink() {
     QCOMPARE(why, QStringLiteral("its folder is a symbolic link of another user's in a shared "
                                  "folder"));
     QCOMPARE(entries(theirs), QStringList{"a.png"});
+}
+
+// A standard stream redirected to a file, named by /proc/self/fd/N (what
+// /dev/stdout leads to), keeps what the stream wrote before.
+void tst_HostOutput::ownStreamAddedTo() {
+    QTemporaryDir dir;
+    const QString file = dir.filePath("redirected");
+    QVERIFY(!hostrunWrite(file, "earlier\n").isEmpty());
+    const int saved = ::dup(0);
+    const int fd = ::open(QFile::encodeName(file), O_RDWR | O_APPEND);
+    QVERIFY(saved >= 0 && fd >= 0 && ::dup2(fd, 0) == 0);
+    ::close(fd);
+    QString why;
+    const bool saved0 = host::saveWhole(QStringLiteral("/proc/self/fd/0"), "dump\n", &why);
+    ::dup2(saved, 0);
+    ::close(saved);
+    QVERIFY2(saved0, qPrintable(why));
+    QCOMPARE(contents(file), QByteArray("earlier\ndump\n"));
 }
 
 QTEST_APPLESS_MAIN(tst_HostOutput)

@@ -18,6 +18,8 @@ private slots:
     void words_data();
     void words();
     void numbers_data();
+    void hexWherever_data();
+    void hexWherever();
     void numbers();
     void timeRoundTrip_data();
     void timeRoundTrip();
@@ -206,6 +208,33 @@ void tst_HostScenario::numbers_data() {
     QTest::newRow("negative decimal") << "bsw-sys -010" << -10;
     QTest::newRow("negative state") << "conn front -05" << -5;
     QTest::newRow("climate item") << "climate drivertemp 044" << 44;
+}
+
+void tst_HostScenario::hexWherever_data() {
+    // A whole number of the line's own, read back from the parsed command.
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<int>("value");
+    QTest::newRow("ramp from") << "ramp sensor fl 0x10 20 1" << 16;
+    QTest::newRow("ramp to") << "ramp sensor fl 10 0x20 1" << 32;
+    QTest::newRow("frame opcode") << "expect frame 0x75A 01" << 1882;
+    QTest::newRow("no frame opcode") << "expect no frame 0x75a" << 1882;
+    QTest::newRow("signal count") << "expect signal pdcchange count 0x2" << 2;
+    QTest::newRow("error count") << "expect error boom count 0X3" << 3;
+}
+
+// N is decimal or 0x wherever the language takes a whole number.
+void tst_HostScenario::hexWherever() {
+    QFETCH(QString, line);
+    QFETCH(int, value);
+    host::Command c;
+    QString error;
+    QVERIFY2(host::parseCommand(host::splitWords(line), &c, &error), qPrintable(error));
+    const QString tag = QTest::currentDataTag();
+    const int got = tag == "ramp from"       ? c.ramp->from
+                    : tag == "ramp to"       ? c.ramp->to
+                    : tag.endsWith("opcode") ? int(c.expect->opcode)
+                                             : c.expect->count;
+    QCOMPARE(got, value);
 }
 
 void tst_HostScenario::numbers() {

@@ -39,6 +39,7 @@ private slots:
     void viewCountsAreTheToldOnes();
     void textIsOldestFirst();
     void copyPutsTheRowsOnTheClipboard();
+    void linesSinceReadsOnWhateverTheView();
 };
 
 void tst_SignalLog::recordsEverySignalWithArguments() {
@@ -191,6 +192,37 @@ void tst_SignalLog::copyPutsTheRowsOnTheClipboard() {
     QGuiApplication::clipboard()->clear();
     log.copy(); // the rows shown, not the filtered-out ones
     QCOMPARE(QGuiApplication::clipboard()->text(), QString("   0.000  avmViewsChanged(4)\n"));
+}
+
+// The browser panel's clients read on from their own place: every signal,
+// whatever the view filters or pauses, and a count of what the ring lost.
+void tst_SignalLog::linesSinceReadsOnWhateverTheView() {
+    Source s;
+    host::SignalLog log(4);
+    log.attach(&s, [] { return qint64(1000); });
+    log.setFilter("pdcchange");
+    log.setPaused(true);
+    quint64 seq = 0;
+    QCOMPARE(log.linesSince(&seq, 10), QStringList());
+    emit s.pdcOn();
+    emit s.pdcchange(2, 3);
+    QStringList got = log.linesSince(&seq, 10);
+    for (QString& l : got)
+        l = l.trimmed();
+    QCOMPARE(got, QStringList({"1.000  pdcOn", "1.000  pdcchange(2, 3)"}));
+    QCOMPARE(seq, quint64(2));
+    for (int i = 0; i < 7; ++i)
+        emit s.avmViewsChanged(i);
+    // 9 signals, 4 kept: the 3 after the reader's place are gone.
+    got = log.linesSince(&seq, 2);
+    QCOMPARE(got.size(), 3);
+    QCOMPARE(got[0].trimmed(), QString("…  (3 dropped)"));
+    QCOMPARE(got[1].trimmed(), QString("1.000  avmViewsChanged(3)"));
+    QCOMPARE(got[2].trimmed(), QString("1.000  avmViewsChanged(4)"));
+    QCOMPARE(seq, quint64(7));
+    got = log.linesSince(&seq, 10);
+    QCOMPARE(got.size(), 2);
+    QCOMPARE(seq, quint64(9));
 }
 
 QTEST_MAIN(tst_SignalLog)

@@ -44,6 +44,8 @@ private slots:
     void controlRuntimeFolder_data();
     void controlRuntimeFolder();
     void controlRefusesBadCall();
+    void goneClientQuiet_data();
+    void goneClientQuiet();
 
 private:
     // c connected to the host that the rows of controlLines and signalsLoggedOnce
@@ -281,8 +283,15 @@ void tst_HostControl::quitKeepsPendingInReport() {
 void tst_HostControl::controlRefused_data() {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("line");
-    QTest::newRow("path exists") << "EXISTING"
-                                 << "hmi-host: the control socket %1 exists already";
+    QTest::newRow("a file") << "EXISTING"
+                            << "hmi-host: cannot open the control socket %1: it is not a socket";
+    QTest::newRow("a device") << "/dev/null"
+                              << "hmi-host: cannot open the control socket %1: it is not a socket";
+    QTest::newRow("a folder") << "DIR/."
+                              << "hmi-host: cannot open the control socket %1: it is not a socket";
+    QTest::newRow("the folder above") << "DIR/.."
+                                      << "hmi-host: cannot open the control socket %1: it is not "
+                                         "a socket";
     QTest::newRow("folder missing")
         << "DIR/no/such/folder/hmi.sock"
         << "hmi-host: cannot open the control socket %1: no folder DIR/no/such/folder";
@@ -297,8 +306,7 @@ void tst_HostControl::controlRefused() {
     path.replace("DIR", dir.path());
     const Run r = host({"--control", path});
     QCOMPARE(r.exitCode, 2);
-    QVERIFY2(r.errLines.size() == 1 &&
-                 r.errLines[0].startsWith(line.arg(path).replace("DIR", dir.path())),
+    QVERIFY2(r.errLines.size() == 1 && r.errLines[0] == line.arg(path).replace("DIR", dir.path()),
              qPrintable(r.errLines.join('\n')));
     if (path.endsWith("taken"))
         QVERIFY(QFile::exists(path));
@@ -425,8 +433,9 @@ void tst_HostControl::controlRuntimeFolder() {
         QCOMPARE(quit.exitCode, 0);
         QCOMPARE(QFileInfo(folder).permissions() & 0x0077, QFile::Permissions());
     } else {
+        // Its one line, before Qt could warn about the runtime folder.
         QCOMPARE(r.exitCode, 2);
-        QVERIFY2(hostLines(r.errLines).size() == 1 &&
+        QVERIFY2(r.errLines.size() == 1 &&
                      r.errLines.last().endsWith("is not the user's own and private"),
                  qPrintable(r.errLines.join('\n')));
     }
@@ -446,6 +455,38 @@ void tst_HostControl::controlRefusesBadCall() {
     QCOMPARE(c.command("call setAdjustmentPageStatus"), QStringLiteral("ok"));
     QCOMPARE(c.command("expect getAdjustmentPageStatus() 0"), QStringLiteral("ok"));
     QCOMPARE(c.command("quit"), QStringLiteral("ok"));
+}
+
+void tst_HostControl::goneClientQuiet_data() {
+    QTest::addColumn<QByteArray>("line"); // sent many times before the client goes
+    QTest::newRow("answered at once") << QByteArray("reverse on\n");
+    QTest::newRow("answered later") << QByteArray("expect iCVBSStatus 1 within 0.001\n");
+}
+
+// A client that sent many lines and went away costs the host no warning per
+// line; the host carries on for the others.
+void tst_HostControl::goneClientQuiet() {
+    QFETCH(QByteArray, line);
+    QTemporaryDir dir;
+    const QString socket = dir.filePath("hmi.sock");
+    LiveHost live(socket);
+    QVERIFY(live.ready());
+    {
+        RawClient gone;
+        QVERIFY(gone.connect(socket));
+        gone.send(line.repeated(30000));
+        gone.socket().abort();
+    }
+    RawClient b;
+    QVERIFY(b.connect(socket));
+    QCOMPARE(b.command("reverse off"), QStringLiteral("ok"));
+    QCOMPARE(b.command("quit"), QStringLiteral("ok"));
+    const Run r = live.wait();
+    QCOMPARE(r.exitCode, 0);
+    const QStringList others = r.errLines.filter(QRegularExpression("^(?!\\[HMI\\])"));
+    QVERIFY2(
+        others.isEmpty(),
+        qPrintable(QStringLiteral("%1 lines, first: %2").arg(others.size()).arg(others.value(0))));
 }
 
 QTEST_GUILESS_MAIN(tst_HostControl)
