@@ -2,7 +2,7 @@
 """How fast the shipped scenarios run under virtual time against real time:
 each is played by the demo host offscreen, once on each clock, in one run,
 pinned to one core; scenario-seconds per wall-second for each and for the four
-together.
+together; and a scenario whose last line is at 10^6 s on the virtual clock.
 
 Usage: bench/scenario_speed.py BUILD_DIR [--core N] [--json FILE]
        (BUILD_DIR/bin/hmi-host and lib/libacCtrl.so, a normal build)
@@ -14,6 +14,7 @@ import re
 import resource
 import subprocess
 import sys
+import tempfile
 import time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
@@ -71,9 +72,22 @@ def main():
             r["scenario"], r["seconds"], r["real_wall"], r["virtual_wall"], r["virtual_cpu"],
             r["seconds"] / r["real_wall"], r["virtual_seconds"] / r["virtual_wall"],
             r["virtual_seconds"] / r["virtual_cpu"]))
+    # An idle stretch on the virtual clock is one jump to the next deadline:
+    # a line a million seconds in costs what start-up costs.
+    with tempfile.TemporaryDirectory() as tmp:
+        idle = os.path.join(tmp, "idle.scn")
+        with open(idle, "w") as f:
+            f.write("0 expect screen climate\n1000000 expect screen climate\n")
+        ilength, iwall, icpu = play(host, idle, a.core, True)
+    print()
+    print("| idle scenario | scenario s | virtual clock: wall s / CPU s | scenario-s per wall-s |")
+    print("|---|---|---|---|")
+    print("| one line at 10^6 s | %.3f | %.3f / %.3f | %.0f |" % (ilength, iwall, icpu,
+                                                                  ilength / iwall))
     if a.json:
         with open(a.json, "w") as f:
-            json.dump({"core": a.core, "rows": rows, "total": total}, f, indent=1)
+            json.dump({"core": a.core, "rows": rows, "total": total,
+                       "idle": {"seconds": ilength, "wall": iwall, "cpu": icpu}}, f, indent=1)
 
 
 if __name__ == "__main__":

@@ -4,7 +4,7 @@
 #
 # Registers a CTest test that plays the scenario FILE in hmi-host on Qt's
 # offscreen platform. The test passes when every line of the scenario ran and
-# every `expect` held (hmi-host exits 0); a failed expect prints
+# every `expect` ran and held (hmi-host exits 0; 5 when one never ran); a failed expect prints
 # FILE:LINE: expected ..., got ... and fails the test. FILE is taken relative
 # to the calling CMakeLists.txt's folder.
 #
@@ -12,7 +12,8 @@
 # otherwise the imported target acCtrl::hmi-host of an installed package.
 #   ARGS         more hmi-host options (--fail-attach video, --trace, ...)
 #   PLUGIN       the plug-in to load instead of hmi-host's default
-#   JUNIT        also write the results as JUnit XML to this file
+#   JUNIT        also write the results as JUnit XML to this file (relative to the
+#                build folder of the caller; its folder is made when missing)
 #   TIMEOUT      CTest timeout in seconds (default 120)
 #   LABELS       CTest labels besides "scenario"
 #   ENVIRONMENT  more environment for the run
@@ -118,7 +119,11 @@ function(acctrl_add_scenario_test name file)
         list(APPEND command --plugin "${arg_PLUGIN}")
     endif()
     if(arg_JUNIT)
-        list(APPEND command --junit "${arg_JUNIT}")
+        # hmi-host refuses a report in a folder that does not exist: made here.
+        get_filename_component(junit "${arg_JUNIT}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_BINARY_DIR}")
+        get_filename_component(junit_dir "${junit}" DIRECTORY)
+        file(MAKE_DIRECTORY "${junit_dir}")
+        list(APPEND command --junit "${junit}")
     endif()
     if(arg_VIRTUAL_TIME)
         list(APPEND command --virtual-time)

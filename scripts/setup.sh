@@ -15,6 +15,7 @@ PACKAGES=(
     qml-module-qttest qt5-qmltooling-plugins qtdeclarative5-dev-tools
     fonts-dejavu-core
     help2man
+    libxml2-utils
     python3 python3-pytest
 )
 

@@ -5,6 +5,7 @@
 
 using sim::Service;
 namespace d = sim::detail;
+using sim::calls::Call;
 
 namespace {
 int g_client;
@@ -15,12 +16,12 @@ extern "C" {
 SIM_EXPORT int app_v4l_attach(app_v4l_t** handle) {
     const bool ok = d::attachSucceeds(Service::Video);
     *handle = ok ? reinterpret_cast<app_v4l_t*>(&g_client) : nullptr;
-    d::record(Service::Video, "app_v4l_attach", 0, nullptr, 0, ok ? 0 : -1);
+    d::record(Service::Video, Call::VideoAttach, 0, nullptr, 0, ok ? 0 : -1);
     return ok ? 0 : -1;
 }
 
 SIM_EXPORT int app_v4l_register_callback(app_v4l_t* handle, app_v4l_callback_t callback) {
-    d::record(Service::Video, "app_v4l_register_callback", 0, nullptr, 0, 0);
+    d::record(Service::Video, Call::VideoRegisterCallback, 0, nullptr, 0, 0);
     if (!sim::serviceUp(Service::Video) || handle == nullptr)
         return -1;
     d::setVideoCallback(callback);
@@ -28,7 +29,7 @@ SIM_EXPORT int app_v4l_register_callback(app_v4l_t* handle, app_v4l_callback_t c
 }
 
 SIM_EXPORT int app_v4l_get_reverse_status(app_v4l_t* handle, unsigned char* status) {
-    d::record(Service::Video, "app_v4l_get_reverse_status", 0, nullptr, 0, 0);
+    d::record(Service::Video, Call::VideoReverseStatus, 0, nullptr, 0, 0);
     if (!sim::serviceUp(Service::Video) || handle == nullptr || status == nullptr)
         return -1;
     *status = d::reverseStatus();
@@ -36,7 +37,7 @@ SIM_EXPORT int app_v4l_get_reverse_status(app_v4l_t* handle, unsigned char* stat
 }
 
 SIM_EXPORT int app_v4l_set_hmi_status(app_v4l_t* handle, int status) {
-    d::record(Service::Video, "app_v4l_set_hmi_status", 0, nullptr, 0, status);
+    d::record(Service::Video, Call::VideoHmiStatus, 0, nullptr, 0, status);
     if (!sim::serviceUp(Service::Video) || handle == nullptr)
         return -1;
     if (sim::Responder* r = d::responder())

@@ -7,6 +7,7 @@
 
 using sim::Service;
 namespace d = sim::detail;
+using sim::calls::Call;
 
 namespace {
 int g_client;
@@ -17,13 +18,13 @@ extern "C" {
 SIM_EXPORT int core_rpc_attach(core_rpc_info_t** info) {
     const bool ok = d::attachSucceeds(Service::CoreRpc);
     *info = ok ? reinterpret_cast<core_rpc_info_t*>(&g_client) : nullptr;
-    d::record(Service::CoreRpc, "core_rpc_attach", 0, nullptr, 0, ok ? 0 : -1);
+    d::record(Service::CoreRpc, Call::CoreRpcAttach, 0, nullptr, 0, ok ? 0 : -1);
     return ok ? 0 : -1;
 }
 
 SIM_EXPORT int core_rpc_reg_callback_signal(core_rpc_info_t* info, core_rpc_callback_t callback,
                                             void* user) {
-    d::record(Service::CoreRpc, "core_rpc_reg_callback_signal", 0, nullptr, 0, 0);
+    d::record(Service::CoreRpc, Call::CoreRpcRegisterCallback, 0, nullptr, 0, 0);
     if (!sim::serviceUp(Service::CoreRpc) || info == nullptr)
         return -1;
     d::setCoreRpcCallback(callback, user);
@@ -38,7 +39,7 @@ SIM_EXPORT int core_rpc_get_info(core_rpc_info_t* info, unsigned char channel,
     // seat reads, which pass a 32-byte parameter block.
     const size_t requestSize =
         (opcode == sim::codes::kClimateStatus || opcode == sim::codes::kSeatStatus) ? 32 : size;
-    d::record(Service::CoreRpc, "core_rpc_get_info", opcode, request,
+    d::record(Service::CoreRpc, Call::CoreRpcRead, opcode, request,
               request != nullptr ? requestSize : 0, channel);
     if (!sim::serviceUp(Service::CoreRpc) || info == nullptr)
         return -1;
@@ -56,7 +57,7 @@ SIM_EXPORT int core_rpc_get_info(core_rpc_info_t* info, unsigned char channel,
 SIM_EXPORT int core_rpc_send_command(core_rpc_info_t* info, unsigned char channel,
                                      unsigned short opcode, const unsigned char* payload) {
     const size_t size = sim::commandSize(opcode);
-    d::record(Service::CoreRpc, "core_rpc_send_command", opcode, payload,
+    d::record(Service::CoreRpc, Call::CoreRpcCommand, opcode, payload,
               payload != nullptr ? size : 0, channel);
     if (!sim::serviceUp(Service::CoreRpc) || info == nullptr)
         return -1;

@@ -10,6 +10,6 @@ CMessageTransfer* CMessageTransfer::instance() {
 }
 
 int CMessageTransfer::connectionACCtrl() {
-    sim::detail::record(sim::Service::Host, "connectionACCtrl", 0, nullptr, 0, 0);
+    sim::detail::record(sim::Service::Host, sim::calls::Call::HostConnect, 0, nullptr, 0, 0);
     return 0;
 }

@@ -5,6 +5,7 @@
 
 #include "app_v4l.h"
 #include "core_rpc.h"
+#include "sim_calls.h"
 #include "sim_control.h"
 
 namespace sim {
@@ -13,6 +14,11 @@ namespace detail {
 SIM_EXPORT bool attachSucceeds(Service service);
 SIM_EXPORT void record(Service service, const char* function, unsigned opcode, const uint8_t* bytes,
                        size_t size, int value);
+// A platform call, under its name in the table of sim_calls.h.
+inline void record(Service service, calls::Call call, unsigned opcode, const uint8_t* bytes,
+                   size_t size, int value) {
+    record(service, calls::name(call), opcode, bytes, size, value);
+}
 
 struct ReadAnswer {
     bool answered = false;

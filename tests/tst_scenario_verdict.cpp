@@ -27,6 +27,10 @@ const Ending kEndings[] = {
     {"passes", "exit 0"},         {"fails_expectations", "exit 1"},
     {"no_plugin", "exit 2"},      {"refused_scenario", "exit 65"},
     {"crashes", "kill -SEGV $$"},
+    {"not_run", "exit 5"},
+    // hmi-host refuses a report whose folder does not exist (73).
+    {"junit_folder", "while [ \"$1\" != --junit ]; do shift; done; "
+                     "test -d \"$(dirname \"$2\")\" && exit 0; exit 73"},
 };
 
 } // namespace
@@ -76,6 +80,9 @@ void tst_ScenarioVerdict::initTestCase() {
                                       "ENDING=%1)\n")
                            .arg(e.name, *mode ? "_will_fail" : "", mode);
     }
+    // The report's folder is the function's to make.
+    project += QStringLiteral("acctrl_add_scenario_test(junit_in_new_folder s.scn JUNIT "
+                              "reports/deep/s.xml ENVIRONMENT ENDING=junit_folder)\n");
     QFile lists(m_dir.filePath("CMakeLists.txt"));
     QVERIFY(lists.open(QIODevice::WriteOnly) && lists.write(project.toUtf8()) > 0);
     lists.close();
@@ -93,6 +100,10 @@ void tst_ScenarioVerdict::verdict_data() {
     QTest::newRow("exit 0") << "passes" << true;
     QTest::newRow("exit 1") << "fails_expectations" << false;
     QTest::newRow("exit 65") << "refused_scenario" << false;
+    // Expectations that never ran are no pass either way.
+    QTest::newRow("exit 5") << "not_run" << false;
+    QTest::newRow("WILL_FAIL, exit 5") << "not_run_will_fail" << false;
+    QTest::newRow("JUNIT in a folder not made yet") << "junit_in_new_folder" << true;
     // A WILL_FAIL test passes only on failed expectations, never on any failure.
     QTest::newRow("WILL_FAIL, exit 1") << "fails_expectations_will_fail" << true;
     QTest::newRow("WILL_FAIL, exit 0") << "passes_will_fail" << false;

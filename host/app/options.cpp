@@ -71,7 +71,8 @@ struct Declared {
     QCommandLineOption virtualTime{
         "virtual-time", "Runs on a virtual clock, offscreen: timers fire at their exact deadlines "
                         "and the waits between them take no time; with --control the clock "
-                        "moves only by 'advance' and 'settle'."};
+                        "moves only by 'advance' and 'settle' (after the scenario's end, "
+                        "with --scenario)."};
     QCommandLineOption exitAtEnd{"exit-at-end", "Quits when the scenario ends, also in a window."};
     QCommandLineOption log{"log", "Prints the plug-in's trace lines too."};
     QCommandLineOption qml{"qml",
@@ -212,6 +213,23 @@ ParseResult parseOptions(const QStringList& arguments, Options* out, QString* me
     if (!parser.positionalArguments().isEmpty()) {
         *message = QStringLiteral("unexpected argument '%1' (see --help)")
                        .arg(parser.positionalArguments().first());
+        return ParseResult::Error;
+    }
+
+    // An empty value is a variable left unset ("--junit $OUT"), never a
+    // request for the default: a run of nothing must not pass.
+    const QList<const QCommandLineOption*> valued = {
+        &d.plugin,         &d.scenario,   &d.record,   &d.traceFormat, &d.screenshotDir,
+        &d.dumpState,      &d.junit,      &d.coverage, &d.control,     &d.panel,
+        &d.panelTokenFile, &d.failAttach, &d.qml,      &d.exportQml};
+    for (const QCommandLineOption* option : valued) {
+        if (!parser.values(*option).contains(QString()))
+            continue;
+        const QString name = option->names().constFirst();
+        *message = name == QLatin1String("control")
+                       ? QStringLiteral("--control needs a socket path or name")
+                       : QStringLiteral("--%1 needs a value (%2), not an empty one")
+                             .arg(name, option->valueName());
         return ParseResult::Error;
     }
 

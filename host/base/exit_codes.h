@@ -15,6 +15,7 @@ enum HostExit : int {
     kExitCannotStart = 2,      // no plug-in to load, no control socket, no --qml folder
     kExitPluginNotStarted = 3, // CreateAppControl failed or published no controller
     kExitScreensNotLoaded = 4, // the window or its screens did not load
+    kExitNotRun = 5,           // nothing failed, but an expect never ran: the session ended first
     kExitUsage = 64,           // a bad command line (EX_USAGE)
     kExitBadScenario = 65,     // the scenario cannot be read or does not parse (EX_DATAERR)
     kExitCannotCreate = 73,    // an output file or folder cannot be made at start (EX_CANTCREAT)
@@ -41,8 +42,9 @@ enum CtlExit : int {
 // Every code each program ends with, for the manual's check; kExitSignalBase
 // stands for the codes 128 + N.
 constexpr int kHostExitCodes[] = {
-    kExitOk,    kExitFailed,      kExitCannotStart,  kExitPluginNotStarted, kExitScreensNotLoaded,
-    kExitUsage, kExitBadScenario, kExitCannotCreate, kExitWriteFailed,      kExitSignalBase};
+    kExitOk,        kExitFailed, kExitCannotStart, kExitPluginNotStarted, kExitScreensNotLoaded,
+    kExitNotRun,    kExitUsage,  kExitBadScenario, kExitCannotCreate,     kExitWriteFailed,
+    kExitSignalBase};
 constexpr int kCtlExitCodes[] = {kCtlOk,    kCtlErrorAnswer, kCtlNoHost,
                                  kCtlUsage, kCtlBadLine,     kCtlCannotRead};
 

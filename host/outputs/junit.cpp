@@ -1,5 +1,6 @@
 #include "outputs/junit.h"
 
+#include <QHash>
 #include <QXmlStreamWriter>
 
 namespace host {
@@ -25,26 +26,35 @@ QString seconds(double s) {
 }
 } // namespace
 
+void numberRepeats(QVector<TestCaseResult>* cases) {
+    QHash<QString, int> seen;
+    for (TestCaseResult& c : *cases) {
+        const int n = ++seen[c.name];
+        if (n > 1)
+            c.name += QStringLiteral(" (%1)").arg(n);
+    }
+}
+
 QByteArray junitXml(const QVector<TestSuiteResult>& suites) {
     QByteArray out;
     QXmlStreamWriter x(&out);
     x.setAutoFormatting(true);
     x.writeStartDocument();
     x.writeStartElement(QStringLiteral("testsuites"));
-    int tests = 0, failures = 0, errors = 0, skipped = 0;
+    int tests = 0, failures = 0, errors = 0;
     double total = 0;
     for (const TestSuiteResult& s : suites) {
         tests += s.cases.size();
         failures += count(s, TestCaseResult::Failed);
         errors += count(s, TestCaseResult::Error);
-        skipped += count(s, TestCaseResult::Skipped);
         total += s.seconds;
     }
     x.writeAttribute(QStringLiteral("name"), QStringLiteral("hmi-host"));
     x.writeAttribute(QStringLiteral("tests"), QString::number(tests));
     x.writeAttribute(QStringLiteral("failures"), QString::number(failures));
     x.writeAttribute(QStringLiteral("errors"), QString::number(errors));
-    x.writeAttribute(QStringLiteral("skipped"), QString::number(skipped));
+    // The skipped count goes on each suite only: the Jenkins xUnit format has
+    // no such attribute on <testsuites>, and several readers refuse it there.
     x.writeAttribute(QStringLiteral("time"), seconds(total));
     for (const TestSuiteResult& s : suites) {
         x.writeStartElement(QStringLiteral("testsuite"));

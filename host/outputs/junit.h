@@ -11,7 +11,7 @@ namespace host {
 
 struct TestCaseResult {
     enum State { Passed, Failed, Error, Skipped };
-    QString name; // "12: expect iPDCZoneCStatus 14"
+    QString name; // "expect iPDCZoneCStatus 14", "expect screen camera (2)"
     State state = Skipped;
     QString message; // why it failed, or why it did not run
     double seconds = 0;
@@ -25,6 +25,11 @@ struct TestSuiteResult {
 };
 
 QByteArray junitXml(const QVector<TestSuiteResult>& suites);
+
+// Makes the names of one suite's cases unique and stable: a name that repeats
+// gets its occurrence, "expect screen camera (2)", the first keeps its own.
+// Line numbers are no part of a name, so inserting a line renames nothing.
+void numberRepeats(QVector<TestCaseResult>* cases);
 
 } // namespace host
 

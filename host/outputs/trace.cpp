@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include "app_v4l.h"
+#include "sim_calls.h"
 
 namespace host {
 
@@ -206,10 +207,19 @@ TraceEvent describeNotification(const v::Notification& n) {
 
 TraceEvent describeRecord(const sim::Record& r, const v::State& s,
                           const std::vector<uint8_t>* reply, int result) {
+    using sim::calls::Call;
     const QString f = QString::fromStdString(r.function);
     const QString ok = r.value == 0 ? QStringLiteral("ok") : QStringLiteral("failed");
     const int opcode = static_cast<int>(r.opcode);
-    if (f == "core_rpc_get_info") {
+    auto simple = [&](const QString& kind, int code, const QString& meaning, const QString& text) {
+        return event(r.service, true, kind, code, meaning, text);
+    };
+    auto read = [&](const QString& meaning) {
+        return simple(QStringLiteral("read"), -1, meaning, QStringLiteral("> read    ") + meaning);
+    };
+    // Every call of the table has its case: a new one is a compiler warning here.
+    switch (sim::calls::callOf(r.function)) {
+    case Call::CoreRpcRead: {
         QString meaning = opcodeMeaning(r.opcode);
         if (meaning.isEmpty())
             meaning = QStringLiteral("unknown opcode");
@@ -226,7 +236,7 @@ TraceEvent describeRecord(const sim::Record& r, const v::State& s,
         e.text += QStringLiteral(" -> [%1]").arg(hexBytes(*reply));
         return e;
     }
-    if (f == "core_rpc_send_command") {
+    case Call::CoreRpcCommand: {
         QString meaning = opcodeMeaning(r.opcode);
         if (meaning.isEmpty())
             meaning = QStringLiteral("unknown opcode");
@@ -241,54 +251,51 @@ TraceEvent describeRecord(const sim::Record& r, const v::State& s,
         setBytes(&e, r.bytes);
         return e;
     }
-    auto simple = [&](const QString& kind, int code, const QString& meaning, const QString& text) {
-        return event(r.service, true, kind, code, meaning, text);
-    };
-    if (f == "core_rpc_attach" || f == "app_v4l_attach" || f == "app_common_attach")
+    case Call::CoreRpcAttach:
+    case Call::VideoAttach:
+    case Call::CommonAttach:
         return simple(QStringLiteral("attach"), -1, ok, QStringLiteral("> attach (%1)").arg(ok));
-    if (f == "core_rpc_reg_callback_signal" || f == "app_v4l_register_callback")
+    case Call::CoreRpcRegisterCallback:
+    case Call::VideoRegisterCallback:
         return simple(QStringLiteral("register"), -1, QStringLiteral("notification callback"),
                       QStringLiteral("> register notification callback"));
-    if (f == "app_common_register_callback")
+    case Call::CommonRegisterCallback:
         return simple(QStringLiteral("register"), opcode,
                       QStringLiteral("callback %1").arg(settingsIdMeaning(r.opcode)),
                       QStringLiteral("> register callback %1 %2")
                           .arg(r.opcode)
                           .arg(settingsIdMeaning(r.opcode)));
-    if (f == "app_v4l_get_reverse_status") {
+    case Call::VideoReverseStatus: {
         const int status = !s.reverse ? 0 : s.cameraSignal ? 1 : 2;
-        const QString meaning =
-            QStringLiteral("reverse status -> %1 (%2)").arg(status).arg(reverseMeaning(status));
-        return simple(QStringLiteral("read"), -1, meaning, QStringLiteral("> read    ") + meaning);
+        return read(
+            QStringLiteral("reverse status -> %1 (%2)").arg(status).arg(reverseMeaning(status)));
     }
-    if (f == "app_v4l_set_hmi_status")
+    case Call::VideoHmiStatus:
         return simple(QStringLiteral("set"), -1, QStringLiteral("HMI status %1").arg(r.value),
                       QStringLiteral("> set HMI status %1").arg(r.value));
-    if (f == "app_common_get_bsw_pdc_conn_sts") {
-        const QString meaning =
-            QStringLiteral("connection states -> bsw %1, front %2, rear %3, high front %4, "
-                           "high rear %5")
-                .arg(s.connection[v::kBsw1])
-                .arg(s.connection[v::kPdcFront])
-                .arg(s.connection[v::kPdcRear])
-                .arg(s.connection[v::kHighPdcFront])
-                .arg(s.connection[v::kHighPdcRear]);
-        return simple(QStringLiteral("read"), -1, meaning, QStringLiteral("> read    ") + meaning);
-    }
-    if (f == "app_common_get_bsw_sys_info") {
-        const QString meaning = QStringLiteral("BSW system info -> %1").arg(s.bswSysInfo);
-        return simple(QStringLiteral("read"), -1, meaning, QStringLiteral("> read    ") + meaning);
-    }
-    if (f == "app_common_set_pdc_state")
+    case Call::CommonConnectionStates:
+        return read(QStringLiteral("connection states -> bsw %1, front %2, rear %3, high front %4, "
+                                   "high rear %5")
+                        .arg(s.connection[v::kBsw1])
+                        .arg(s.connection[v::kPdcFront])
+                        .arg(s.connection[v::kPdcRear])
+                        .arg(s.connection[v::kHighPdcFront])
+                        .arg(s.connection[v::kHighPdcRear]));
+    case Call::CommonBswSysInfo:
+        return read(QStringLiteral("BSW system info -> %1").arg(s.bswSysInfo));
+    case Call::CommonPdcState:
         return simple(QStringLiteral("set"), -1, QStringLiteral("PDC state %1").arg(r.value),
                       QStringLiteral("> set PDC state %1").arg(r.value));
-    if (f == "app_common_set_abox_setting_status")
+    case Call::CommonAboxStatus:
         return simple(QStringLiteral("set"), -1,
                       QStringLiteral("A-box status, start mute %1").arg(r.value),
                       QStringLiteral("> set A-box status, start mute %1").arg(r.value));
-    if (f == "connectionACCtrl")
+    case Call::HostConnect:
         return simple(QStringLiteral("connect"), -1, QStringLiteral("message transfer"),
                       QStringLiteral("> connect to the message transfer"));
+    case Call::Other:
+        break;
+    }
     return simple(QStringLiteral("call"), -1, f, QStringLiteral("> %1").arg(f));
 }
 

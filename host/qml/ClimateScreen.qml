@@ -2,79 +2,21 @@ import QtQuick 2.15
 import "."
 
 // Climate: both sides, the header with its touch zones and the five pop-up pages.
-// A property write sends a command; the screen changes when the climate unit
-// reports back. Two-state items are switched with 0 (off) and 2 (on).
+// The climate values and the steps are its store's (ClimateStore.qml); the
+// view shows them and opens and closes the pages as the controller says.
 Item {
     id: screen
     width: 800; height: 380
 
     property bool still: false // a still frame for a screenshot
-    property int driverTemp: 0
-    property int passengerTemp: 0
-    readonly property var climate: ({
-        ac: acCtrl.iACStatus, auto: acCtrl.iAutoStatus, sync: acCtrl.iSyncStatus,
-        dual: acCtrl.iDUALStatus, max: acCtrl.iMaxStatus, recirc: acCtrl.iRecirculationStatus,
-        frontDefrost: acCtrl.iFrontDefrostStatus, rearDefrost: acCtrl.iRearDefrostStatus,
-        rearAc: acCtrl.iRearACStatus, ionizer: acCtrl.iIonizerStatus,
-        ccuOff: acCtrl.iCcuOffStatus, off: acCtrl.iCcuOffStatus === 1,
-        blower: acCtrl.iBlowerStatus, blowerPassenger: acCtrl.iBlowerStatusPassenger,
-        autoPassenger: acCtrl.iAutoStatusPassenger,
-        airMode: acCtrl.iAirModeStatus, airModePassenger: acCtrl.iAirModeStatusPassenger,
-        driverTemp: screen.driverTemp, passengerTemp: screen.passengerTemp,
-        driverHeat: acCtrl.iDriverHeatStatus, driverVent: acCtrl.iDriverVentStatus,
-        passengerHeat: acCtrl.iPassengerHeatStatus, passengerVent: acCtrl.iPassengerVentStatus
-    })
-
-    function flip(v) { return v === 1 ? 0 : 2 }
-    function readTemps() {
-        driverTemp = acCtrl.iDriverTempStatus
-        passengerTemp = acCtrl.iPassengerTempStatus
-    }
-    function stepTemp(driver, delta) {
-        var t = driver ? driverTemp : passengerTemp
-        var v = Math.max(32, Math.min(64, (t >= 32 ? t : 44) + delta))
-        if (driver) {
-            acCtrl.setDriverTempStatusChange(v) // shows the value while the unit works
-            acCtrl.iDriverTempStatus = v
-            acCtrl.acDriverTempTimerstart()
-            driverTempPage.restartCountdown()
-        } else {
-            acCtrl.setPassengerTempStatusChange(v)
-            acCtrl.iPassengerTempStatus = v
-            acCtrl.acPassengerTimerstart()
-            passengerTempPage.restartCountdown()
-        }
-    }
-    function stepBlower(driver, delta) {
-        var v = Math.max(0, Math.min(7, (driver ? acCtrl.iBlowerStatus : acCtrl.iBlowerStatusPassenger) + delta))
-        if (driver) {
-            acCtrl.setBlowerStatusChange(v)
-            acCtrl.iBlowerStatus = v
-        } else {
-            acCtrl.setBlowerStatusChangePassenger(v)
-            acCtrl.iBlowerStatusPassenger = v
-        }
-    }
-    // The flag holds the mode asked for until the unit's status overwrites it.
-    function nextAirMode(driver) {
-        if (driver) {
-            var d = ((driverSide.pendingAirMode >= 0 ? driverSide.pendingAirMode : acCtrl.iAirModeStatus) + 1) % 8
-            acCtrl.iAirModeStatusflag = d
-            driverSide.pendingAirMode = acCtrl.iAirModeStatusflag
-            acCtrl.iAirModeStatus = d
-        } else {
-            var p = ((passengerSide.pendingAirMode >= 0 ? passengerSide.pendingAirMode
-                                                        : acCtrl.iAirModeStatusPassenger) + 1) % 4
-            acCtrl.iAirModeStatusPassengerflag = p
-            passengerSide.pendingAirMode = acCtrl.iAirModeStatusPassengerflag
-            acCtrl.iAirModeStatusPassenger = p
-        }
-    }
+    // The climate values and the steps a tap asks for; the view only shows them.
+    property ClimateStore store: ClimateStore {}
+    readonly property int driverTemp: store.driverTemp
+    readonly property int passengerTemp: store.passengerTemp
+    readonly property var climate: store.climate
 
     Component.onCompleted: {
-        acCtrl.getCCUState() // the unit state, then the climate status
-        acCtrl.getACSeatInfo()
-        readTemps()
+        store.start()
         adjust.visible = acCtrl.getAdjustmentPageStatus() === 0
         driverTempPage.visible = acCtrl.getDriverTempPageStatus() === 0
         passengerTempPage.visible = acCtrl.getPassengerTempPageStatus() === 0
@@ -84,14 +26,16 @@ Item {
     onVisibleChanged: if (visible) acCtrl.getACInfo()
 
     Connections {
-        target: acCtrl
-        function onAcInfoStatusChanged() {
-            screen.readTemps()
-            driverSide.pendingAirMode = -1
-            passengerSide.pendingAirMode = -1
+        target: store
+        function onTempStepped(driver) {
+            if (driver)
+                driverTempPage.restartCountdown()
+            else
+                passengerTempPage.restartCountdown()
         }
-        function onDriverTempStatusChange() { screen.driverTemp = acCtrl.iDriverTempStatus }
-        function onPassengerTempStatusChange() { screen.passengerTemp = acCtrl.iPassengerTempStatus }
+    }
+    Connections {
+        target: acCtrl
         function onShowAdjustment() {
             adjust.visible = true
             acCtrl.acAdjustMentTimerstart()
@@ -127,29 +71,29 @@ Item {
 
     SideColumn {
         id: driverSide
-        x: 0; driver: true
+        x: 0; driver: true; pendingAirMode: screen.store.pendingAirMode
         temp: screen.driverTemp; autoStatus: screen.climate.auto; blower: screen.climate.blower
         airMode: screen.climate.airMode; heat: screen.climate.driverHeat; vent: screen.climate.driverVent
         climateOff: screen.climate.off
         onTempTapped: acCtrl.setDriverTempPageStatus()
         onSeatTapped: acCtrl.setDriverSeatPageStatus()
-        onAutoTapped: acCtrl.iAutoStatus = screen.flip(screen.climate.auto)
-        onBlowerStep: screen.stepBlower(true, step)
-        onAirModeTapped: screen.nextAirMode(true)
+        onAutoTapped: acCtrl.iAutoStatus = screen.store.flip(screen.climate.auto)
+        onBlowerStep: screen.store.stepBlower(true, step)
+        onAirModeTapped: screen.store.nextAirMode(true)
     }
     SideColumn {
         id: passengerSide
         x: 600; driver: false
-        airModes: Theme.passengerAirModes
+        airModes: Theme.passengerAirModes; pendingAirMode: screen.store.pendingAirModePassenger
         temp: screen.passengerTemp; autoStatus: screen.climate.autoPassenger
         blower: screen.climate.blowerPassenger; airMode: screen.climate.airModePassenger
         heat: screen.climate.passengerHeat; vent: screen.climate.passengerVent
         climateOff: screen.climate.off
         onTempTapped: acCtrl.setPassengerTempPageStatus()
         onSeatTapped: acCtrl.setPassengerSeatPageStatus()
-        onAutoTapped: acCtrl.iAutoStatusPassenger = screen.flip(screen.climate.autoPassenger)
-        onBlowerStep: screen.stepBlower(false, step)
-        onAirModeTapped: screen.nextAirMode(false)
+        onAutoTapped: acCtrl.iAutoStatusPassenger = screen.store.flip(screen.climate.autoPassenger)
+        onBlowerStep: screen.store.stepBlower(false, step)
+        onAirModeTapped: screen.store.nextAirMode(false)
     }
     ClimateHeader {
         objectName: "climate.header"
@@ -183,7 +127,7 @@ Item {
         objectName: "climate.driverTempPage"
         x: 0; driver: true; temp: screen.driverTemp; still: screen.still
         climateOff: screen.climate.off
-        onStep: screen.stepTemp(true, delta)
+        onStep: screen.store.stepTemp(true, delta)
         onTouched: { acCtrl.acDriverTempTimerstart(); restartCountdown() }
     }
     TempPage {
@@ -191,7 +135,7 @@ Item {
         objectName: "climate.passengerTempPage"
         x: 600; driver: false; temp: screen.passengerTemp; still: screen.still
         climateOff: screen.climate.off
-        onStep: screen.stepTemp(false, delta)
+        onStep: screen.store.stepTemp(false, delta)
         onTouched: { acCtrl.acPassengerTimerstart(); restartCountdown() }
     }
     SeatPage {

@@ -87,7 +87,7 @@ void Reports::lineFailed(const ScenarioEvent& e, const QString& message) {
     if (e.command.kind == Command::Expect)
         return;
     TestCaseResult r;
-    r.name = QStringLiteral("%1: %2").arg(e.line).arg(e.command.words.join(' '));
+    r.name = e.command.words.join(' ');
     r.state = TestCaseResult::Error;
     r.message = QStringLiteral("%1:%2: %3").arg(m_scenario.file).arg(e.line).arg(message);
     m_scenarioResults[e.line] = r;
@@ -102,6 +102,8 @@ void Reports::expectSettled(int line, bool ok, const QString& message, double se
 }
 
 void Reports::addControlResult(const TestCaseResult& result) {
+    if (result.state == TestCaseResult::Failed || result.state == TestCaseResult::Error)
+        ++m_controlFailures;
     m_controlResults.append(result);
 }
 
@@ -120,15 +122,18 @@ std::map<int, TestCaseResult> Reports::scenarioRows() const {
         if (row == rows.end()) {
             TestCaseResult r;
             r.state = TestCaseResult::Skipped;
-            r.message = QStringLiteral("not reached");
+            r.message = QStringLiteral("%1:%2: not reached: the session ended first")
+                            .arg(m_scenario.file)
+                            .arg(l.line);
             row = rows.emplace(l.line, r).first;
         }
         ScenarioEvent e;
         QString why;
-        row->second.name =
-            m_scenario.event(l, &e, &why)
-                ? QStringLiteral("%1: expect %2").arg(l.line).arg(e.command.expect->text)
-                : QStringLiteral("%1: %2").arg(l.line).arg(why);
+        // The expectation's own text names it (numbered in suites() where it
+        // repeats); the line is in the message.
+        row->second.name = m_scenario.event(l, &e, &why)
+                               ? QStringLiteral("expect %1").arg(e.command.expect->text)
+                               : QStringLiteral("line %1: %2").arg(l.line).arg(why);
     }
     return rows;
 }
@@ -142,6 +147,7 @@ QVector<TestSuiteResult> Reports::suites(double seconds) const {
         s.seconds = seconds;
         for (const auto& entry : scenarioRows())
             s.cases << entry.second;
+        numberRepeats(&s.cases);
         suites << s;
     }
     if (!m_controlResults.isEmpty()) {
@@ -149,6 +155,7 @@ QVector<TestSuiteResult> Reports::suites(double seconds) const {
         s.name = QStringLiteral("control");
         s.seconds = seconds;
         s.cases = m_controlResults;
+        numberRepeats(&s.cases);
         suites << s;
     }
     return suites;
@@ -156,12 +163,25 @@ QVector<TestSuiteResult> Reports::suites(double seconds) const {
 
 int Reports::finish(double seconds, const std::function<QVariantMap()>& dumpState) {
     QString why;
-    if (!m_junit.isEmpty() && !saveWhole(m_junit, junitXml(suites(seconds)), &why))
+    const QVector<TestSuiteResult> all = suites(seconds);
+    int notRun = 0;
+    for (const TestSuiteResult& s : all)
+        for (const TestCaseResult& c : s.cases)
+            notRun += c.state == TestCaseResult::Skipped ? 1 : 0;
+    // The reason for the exit code when nothing failed outright.
+    if (notRun > 0 && failures() == 0)
+        errorLine(
+            QStringLiteral("%1 %2 never ran: the session ended first")
+                .arg(notRun)
+                .arg(notRun == 1 ? QStringLiteral("expectation") : QStringLiteral("expectations")));
+    if (!m_junit.isEmpty() && !saveWhole(m_junit, junitXml(all), &why))
         writeFailed(QStringLiteral("JUnit report"), m_junit, why);
     if (!m_dump.isEmpty() &&
         !saveWhole(m_dump, QJsonDocument(QJsonObject::fromVariantMap(dumpState())).toJson(), &why))
         writeFailed(QStringLiteral("state dump"), m_dump, why);
-    return m_writeFailed ? kExitWriteFailed : m_errors > 0 ? kExitFailed : kExitOk;
+    if (m_writeFailed)
+        return kExitWriteFailed;
+    return failures() > 0 ? kExitFailed : notRun > 0 ? kExitNotRun : kExitOk;
 }
 
 } // namespace host

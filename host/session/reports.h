@@ -44,8 +44,12 @@ public:
     void outputFailed() { m_writeFailed = true; }
 
     int errors() const { return m_errors; }
+    // Failed scenario lines and expectations that failed anywhere.
+    int failures() const { return m_errors + m_controlFailures; }
 
-    // Writes the JUnit report and the state dump; returns the exit code.
+    // Writes the JUnit report and the state dump; returns the exit code:
+    // 74 for an output not written, 1 for a failure, kExitNotRun when an
+    // expectation never ran (said on stderr), else 0.
     int finish(double seconds, const std::function<QVariantMap()>& dumpState);
 
 private:
@@ -60,6 +64,7 @@ private:
     std::map<int, TestCaseResult> m_scenarioResults;
     QVector<TestCaseResult> m_controlResults;
     int m_errors = 0;
+    int m_controlFailures = 0; // expectations of clients that did not hold
     bool m_writeFailed = false;
 };
 

@@ -49,13 +49,12 @@ Session::Session(const Options& options, const Scenario& scenario)
     });
     updateTracing();
     m_drainTimer.setInterval(50);
-    connect(&m_drainTimer, &QTimer::timeout, this, [this] {
-        m_tracer.drain();
-        collectErrors();
-    });
+    connect(&m_drainTimer, &QTimer::timeout, this, &Session::drain);
 }
 
 Session::~Session() {
+    if (m_time != nullptr)
+        m_time->setBeforePass(nullptr);
     sim::setResponder(nullptr);
     m_vehicle.setListener(nullptr);
 }
@@ -72,6 +71,11 @@ void Session::lineFailed(const ScenarioEvent& e, const QString& message) {
         end();
         emit quitRequested();
     }
+}
+
+void Session::drain() {
+    m_tracer.drain();
+    collectErrors();
 }
 
 void Session::collectErrors() {
@@ -104,6 +108,9 @@ void Session::boot() {
             execute(c, &m_console, &error);
     }
     m_player.boot();
+    // What those lines made the vehicle announce is gone before the plug-in
+    // attaches; else it lands, or not, as the threads happen to run.
+    sim::waitIdle();
 }
 
 bool Session::started(QObject* controller, const QVector<CapturedSignal>& startup, QString* error) {
@@ -161,16 +168,17 @@ void Session::setDisplay(QQuickItem* display) {
 }
 
 void Session::play() {
-    m_drainTimer.start();
+    if (m_time == nullptr) // on the virtual clock each turn of the loop drains
+        m_drainTimer.start();
     // An open-ended session at the window, or one driven over the control socket.
     m_player.play(m_options.scenario.isEmpty() &&
                   (!m_options.offscreen || !m_options.control.isEmpty()));
 }
 
 Task* Session::submit(const Command& c, Source* source, const Done& done) {
-    // When only the clients move the clock, what a client waits for moves it
-    // as far as it needs.
-    const bool drive = m_time != nullptr && !m_time->autoAdvance() && source != &m_console;
+    // On the virtual clock what a client waits for moves the clock as far as
+    // it needs, also while a scenario moves it.
+    const bool drive = m_time != nullptr && source != &m_console;
     if (c.kind == Command::Expect) {
         const std::shared_ptr<const Expectation> e = c.expect;
         auto check = [this, e, source](QString* got, bool* settled) {
@@ -275,8 +283,12 @@ void Session::traceEvent(const TraceEvent& e) {
 // --- what commands do to the session ---------------------------------------------------
 
 void Session::end() {
-    if (m_player.end())
-        emit scenarioEnded();
+    if (!m_player.end())
+        return;
+    // Clients stay on after the scenario: from now on only they move the clock.
+    if (m_time != nullptr && !m_options.control.isEmpty())
+        m_time->setAutoAdvance(false);
+    emit scenarioEnded();
 }
 
 void Session::quit() {

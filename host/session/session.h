@@ -90,14 +90,22 @@ public:
 
     // Subscribers of formatted trace lines (the traced signal) come and go.
     void traceSubscribers(int delta);
-    bool hasFailed() const { return m_reports.errors() > 0; }
+    bool hasFailed() const { return m_reports.failures() > 0; }
     ConsoleSource* console() { return &m_console; }
     const EventLog& events() const { return m_events; }
 
     // The virtual clock the session runs on; nullptr on the real clock.
     void setVirtualTime(VirtualTime* time) {
         m_time = time;
-        m_stage.setFrameWait(time == nullptr || time->autoAdvance());
+        // On the virtual clock a frame is rendered as it is taken, at one
+        // moment: waiting for the next one would move the clock.
+        m_stage.setFrameWait(time == nullptr);
+        // The vehicle's records are taken at every turn of the loop rather
+        // than by a timer: one ticking every 50 ms would make the idle
+        // stretches of the clock cost wall time. Error lines enter the event
+        // log when an expectation looks, as before a client's first look.
+        if (time != nullptr)
+            time->setBeforePass([this] { m_tracer.drain(); });
     }
 
     // SessionControl
@@ -123,6 +131,7 @@ signals:
 
 private:
     friend class ConsoleSource;
+    void drain();
     void collectErrors();
     void updateTracing();
     void traceEvent(const TraceEvent& e);

@@ -10,6 +10,12 @@
 // times the pauses on the real clock. So once started, this driver keeps one
 // animation of its own running that does nothing: the driver never stops, and
 // every animation of the thread, pauses too, moves with the virtual clock.
+//
+// While nothing but that one runs, the frames stop, so that an idle stretch
+// of the clock is one jump and not a frame every 16 ms; resume(), which the
+// thread's VirtualEventDispatcher calls before each pass, starts them again
+// on the same 16 ms grid as soon as an animation runs (Qt brings the others
+// up to the time before it adds one).
 
 #include <QAbstractAnimation>
 #include <QAnimationDriver>
@@ -32,6 +38,8 @@ public:
     // Lets it stop and gives the thread Qt's own driver back.
     void release();
     qint64 elapsed() const override;
+    // Starts the frames again when an animation has started since they stopped.
+    void resume();
 
 protected:
     void start() override;
@@ -48,9 +56,13 @@ private:
         void updateCurrentTime(int) override {}
     };
 
+    bool animating() const;
+
     const VirtualClock* m_clock;
     int64_t m_startedAt = 0;
     bool m_installed = false;
+    bool m_idle = false;    // running, but no frames while nothing animates
+    bool m_realign = false; // the frame after a resume is short, back onto the grid
     QBasicTimer m_frame;
     Hold m_hold;
 };

@@ -77,6 +77,8 @@ bool VirtualEventDispatcher::completeRequest() {
 bool VirtualEventDispatcher::processEvents(QEventLoop::ProcessEventsFlags flags) {
     if (m_barrier)
         m_barrier();
+    if (m_beforePass)
+        m_beforePass();
     const bool timers = !(flags & QEventLoop::X11ExcludeTimers);
     bool did = timers && fireDue();
     did = pass(flags) || did;

@@ -35,6 +35,9 @@ public:
     // is waiting on are idle (what they post then lands in this pass).
     void setBarrier(std::function<void()> barrier) { m_barrier = std::move(barrier); }
     void setAutoAdvance(bool on) { m_autoAdvance = on; }
+    // Runs before every pass after the barrier: the animation driver starts
+    // its frames again there when an animation has started (nullptr for none).
+    void setBeforePass(std::function<void()> work) { m_beforePass = std::move(work); }
     // Moves the clock ms on, firing every timer due on the way in order; done
     // runs once the clock is there and nothing is left to do. advance(0, ...)
     // only settles what is due now. Returns the request's id for cancel().
@@ -74,6 +77,7 @@ private:
     QAbstractEventDispatcher* m_inner; // Qt's own, a child: it moves with this one
     TimerQueue m_timers;
     std::function<void()> m_barrier;
+    std::function<void()> m_beforePass;
     bool m_autoAdvance = false;
     std::deque<Request> m_requests; // in target order
     int m_lastRequest = 0;

@@ -9,7 +9,11 @@ namespace host {
 VirtualTime::VirtualTime(bool autoAdvance, std::function<void()> barrier)
     : m_autoAdvance(autoAdvance), m_dispatcher(new VirtualEventDispatcher(&m_clock)) {
     m_dispatcher->setAutoAdvance(autoAdvance);
-    m_dispatcher->setBarrier(std::move(barrier));
+    m_dispatcher->setBarrier([this, barrier = std::move(barrier)] {
+        barrier();
+        if (m_beforePass)
+            m_beforePass();
+    });
     QCoreApplication::setEventDispatcher(m_dispatcher);
     ElapsedClock::useVirtualClock(&m_clock);
 }
@@ -35,6 +39,11 @@ void VirtualTime::finish() {
         return;
     m_driver->release();
     m_driver.reset();
+}
+
+void VirtualTime::setAutoAdvance(bool on) {
+    m_autoAdvance = on;
+    m_dispatcher->setAutoAdvance(on);
 }
 
 int VirtualTime::advance(int64_t ms, std::function<void()> done) {

@@ -29,6 +29,12 @@ public:
     void finish();
     int64_t now() const { return m_clock.now(); }
     bool autoAdvance() const { return m_autoAdvance; }
+    // From now on the clock jumps by itself (true), or moves only by advance().
+    void setAutoAdvance(bool on);
+    // Work that runs before each turn of the loop, after the barrier: what a
+    // periodic timer would do on the real clock, without ticking through
+    // virtual time (nullptr for none).
+    void setBeforePass(std::function<void()> work) { m_beforePass = std::move(work); }
     // See VirtualEventDispatcher::advance and cancel.
     int advance(int64_t ms, std::function<void()> done);
     void cancel(int request);
@@ -36,6 +42,7 @@ public:
 private:
     VirtualClock m_clock;
     bool m_autoAdvance;
+    std::function<void()> m_beforePass;
     VirtualEventDispatcher* m_dispatcher; // the application's once it exists
     std::unique_ptr<VirtualAnimationDriver> m_driver;
 };

@@ -36,7 +36,7 @@ void tst_HostExpectations::expectationsHold() {
     QCOMPARE(report.counts.value("failures"), 0);
     QCOMPARE(report.counts.value("skipped"), 0);
     QCOMPARE(report.counts.value("tests"), 19);
-    QVERIFY2(report.cases.contains("22: expect frame 1882 01 01 * 01 0f ..."),
+    QVERIFY2(report.cases.contains("expect frame 1882 01 01 * 01 0f ..."),
              qPrintable(report.cases.join('\n')));
 }
 
@@ -63,8 +63,8 @@ void tst_HostExpectations::expectationsFail() {
     QCOMPARE(report.counts.value("tests"), 5);
     QCOMPARE(report.counts.value("failures"), 4);
     QCOMPARE(report.counts.value("errors"), 0);
-    QCOMPARE(report.cases.last(), QStringLiteral("9: expect screen parking"));
-    QVERIFY2(report.cases.first().startsWith("3: expect iBlowerStatus 5: failure: " + file +
+    QCOMPARE(report.cases.last(), QStringLiteral("expect screen parking"));
+    QVERIFY2(report.cases.first().startsWith("expect iBlowerStatus 5: failure: " + file +
                                              ":3: expected iBlowerStatus 5 within 1 s, got 4"),
              qPrintable(report.cases.first()));
 }

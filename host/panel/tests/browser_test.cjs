@@ -283,6 +283,33 @@ async function main() {
     const a = await p2.textContent("#answer");
     return a.includes("error: ") || { ok: false, seen: a };
   });
+  // What no page of ours sends is answered, or ends that connection alone.
+  const odd = await p1.evaluate(async (port) => {
+    const talk = (send) => new Promise((resolve) => {
+      const ws = new WebSocket(`ws://${location.hostname}:${port}/`);
+      const got = [];
+      ws.onopen = () => ws.send(send);
+      ws.onmessage = (e) => {
+        if (typeof e.data !== "string") return;
+        const m = JSON.parse(e.data);
+        if (m.type === "answer") { got.push(m.text); ws.close(); }
+      };
+      ws.onclose = (e) => resolve({ got, code: e.code });
+      setTimeout(() => resolve({ got, code: "none" }), 10000);
+    });
+    return {
+      notJson: await talk("reverse on"),
+      noLine: await talk(JSON.stringify({ id: 7 })),
+      twoLines: await talk(JSON.stringify({ id: 8, line: "reverse off\nreverse on" })),
+      tooLong: await talk(JSON.stringify({ id: 9, line: "x".repeat(70000) })),
+    };
+  }, host.channelPort);
+  for (const k of ["notJson", "noLine", "twoLines"])
+    if (!(odd[k].got[0] || "").startsWith("error: ")) fail(`${k}: ${JSON.stringify(odd[k])}`);
+  if (odd.tooLong.got.length !== 0 || ![1006, 1009].includes(odd.tooLong.code)) fail(`a message of 70 kB: ${JSON.stringify(odd.tooLong).slice(0, 200)}`);
+  if ((await dump(host)).vehicle.reverse !== true) fail("an odd message changed the vehicle");
+  await live(p1, "the first browser after the odd messages");
+
   // Every command of the table has its controls.
   const help = await control(host, "help");
   const names = new Set(help.filter((l) => /^  \S/.test(l)).map((l) => l.trim().split(" ")[0]));

@@ -9,6 +9,7 @@
 
 #include "commands/command_table.h"
 #include "panel/command_catalog.h"
+#include "panel/display_frames.h"
 #include "panel/page_files.h"
 #include "panel/panel_access.h"
 
@@ -35,6 +36,9 @@ private slots:
     void pagePaths();
     void pageNeedsIndex();
     void catalogIsTheTable();
+    void displayRect_data();
+    void displayRect();
+    void pictureDecodes();
 };
 
 void tst_PanelAccess::address_data() {
@@ -264,5 +268,47 @@ void tst_PanelAccess::catalogIsTheTable() {
     }
 }
 
-QTEST_GUILESS_MAIN(tst_PanelAccess)
+// The display's part of the window's picture, in the picture's pixels.
+void tst_PanelAccess::displayRect_data() {
+    QTest::addColumn<qreal>("ratio");
+    QTest::addColumn<QSize>("picture");
+    QTest::addColumn<QRect>("rect");
+
+    QTest::newRow("1:1") << qreal(1) << QSize(400, 300) << QRect(15, 25, 100, 50);
+    QTest::newRow("2:1") << qreal(2) << QSize(800, 600) << QRect(30, 50, 200, 100);
+    QTest::newRow("cut at the edge") << qreal(1) << QSize(60, 40) << QRect(15, 25, 45, 15);
+    QTest::newRow("outside") << qreal(1) << QSize(10, 10) << QRect();
+}
+
+void tst_PanelAccess::displayRect() {
+    QFETCH(qreal, ratio);
+    QFETCH(QSize, picture);
+    QFETCH(QRect, rect);
+    QQuickItem root;
+    root.setPosition(QPointF(5, 5));
+    QQuickItem display(&root);
+    display.setPosition(QPointF(10, 20));
+    display.setSize(QSizeF(100, 50));
+    const QRect got = host::itemRect(display, ratio, picture);
+    QVERIFY2(got == rect || (rect.isNull() && got.isEmpty()),
+             qPrintable(QStringLiteral("%1,%2 %3x%4")
+                            .arg(got.x())
+                            .arg(got.y())
+                            .arg(got.width())
+                            .arg(got.height())));
+}
+
+void tst_PanelAccess::pictureDecodes() {
+    QImage image(80, 48, QImage::Format_ARGB32);
+    image.fill(QColor(200, 40, 40));
+    const QByteArray bytes = host::encodePicture(image);
+    QVERIFY(!bytes.isEmpty());
+    const QImage back = QImage::fromData(bytes);
+    QCOMPARE(back.size(), image.size());
+    // JPEG keeps a flat colour close.
+    const QColor c = back.pixelColor(40, 24);
+    QVERIFY2(qAbs(c.red() - 200) < 8 && qAbs(c.green() - 40) < 8, qPrintable(c.name()));
+}
+
+QTEST_MAIN(tst_PanelAccess)
 #include "tst_panel_access.moc"

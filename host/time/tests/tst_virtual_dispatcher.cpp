@@ -60,6 +60,7 @@ private slots:
     void windowEventsArrive();
     void animationFollowsTheClock_data();
     void animationFollowsTheClock();
+    void idleStretchIsOneJump();
 
 private:
     // Runs the main loop until quit() or, as a guard, a virtual minute.
@@ -344,6 +345,47 @@ void tst_VirtualDispatcher::animationFollowsTheClock() {
              qPrintable(QString::number(finishedAt)));
     QVERIFY2(halfway > duration / 2 - 2 * frame && halfway <= duration / 2,
              qPrintable(QString::number(halfway)));
+}
+
+// With the animation driver running and nothing animating, a long wait is a
+// jump to its deadline, not a frame every 16 ms of it; an animation started
+// at its end still runs frame by frame.
+void tst_VirtualDispatcher::idleStretchIsOneJump() {
+    if (m_driver == nullptr) {
+        m_driver.reset(new host::VirtualAnimationDriver(&g_clock));
+        m_driver->run();
+    }
+    int passes = 0;
+    m_d->setBarrier([&passes] {
+        ++passes;
+        vehicleBarrier();
+    });
+    const int64_t start = g_clock.now();
+    QEventLoop loop;
+    QVariantAnimation later;
+    later.setDuration(160);
+    later.setStartValue(0);
+    later.setEndValue(100);
+    int changes = 0;
+    connect(&later, &QVariantAnimation::valueChanged, [&changes] { ++changes; });
+    connect(&later, &QAbstractAnimation::finished, &loop, &QEventLoop::quit);
+    const int day = 24 * 3600 * 1000;
+    int idlePasses = -1;
+    QTimer::singleShot(day, [&] {
+        idlePasses = passes;
+        later.start();
+    });
+    QTimer guard;
+    guard.setSingleShot(true);
+    connect(&guard, &QTimer::timeout, [&loop] { loop.exit(1); });
+    guard.start(day + 60000);
+    QCOMPARE(loop.exec(), 0);
+    QVERIFY2(idlePasses >= 0 && idlePasses < 100,
+             qPrintable(QStringLiteral("%1 passes for a virtual day").arg(idlePasses)));
+    QVERIFY2(changes >= 160 / host::VirtualAnimationDriver::kFrameMs,
+             qPrintable(QStringLiteral("%1 frames of the later animation").arg(changes)));
+    QVERIFY2(g_clock.now() - start <= day + 160 + host::VirtualAnimationDriver::kFrameMs,
+             qPrintable(QString::number(g_clock.now() - start)));
 }
 
 int main(int argc, char** argv) {

@@ -92,8 +92,9 @@ void tst_HostControl::controlSession() {
     QCOMPARE(now.value("controller").toObject().value("iCVBSStatus").toInt(), 1);
     QCOMPARE(now.value("vehicle").toObject().value("sensorDistance").toArray().at(5).toInt(), 25);
 
+    // The client's failed expectation fails the run, as a file's would.
     const Run r = live.stop(SIGTERM);
-    QVERIFY2(r.exitCode == 0, qPrintable(r.errLines.join('\n')));
+    QVERIFY2(r.exitCode == 1, qPrintable(r.errLines.join('\n')));
     const QJsonObject final = readJson(dump);
     QCOMPARE(final.value("controller").toObject().value("iPDCZoneCStatus").toInt(), 15);
     QCOMPARE(final.value("hmi").toObject().value("screen").toString(), QStringLiteral("camera"));
@@ -158,7 +159,7 @@ void tst_HostControl::controlProtocol() {
     a.send("expect iCVBSStatus 5 within 60\n");
     QCOMPARE(b.command("quit"), QStringLiteral("ok"));
     const Run r = live.wait();
-    QVERIFY2(r.exitCode == 0, qPrintable(r.errLines.join('\n')));
+    QVERIFY2(r.exitCode == 1, qPrintable(r.errLines.join('\n'))); // the expects that failed
 }
 
 void tst_HostControl::controlLines_data() {
@@ -270,7 +271,7 @@ void tst_HostControl::quitKeepsPendingInReport() {
     QCOMPARE(b.command("expect iCVBSStatus 0"), QStringLiteral("ok"));
     QCOMPARE(b.command("quit"), QStringLiteral("ok"));
     const Run r = live.wait();
-    QVERIFY2(r.exitCode == 0, qPrintable(r.errLines.join('\n')));
+    QVERIFY2(r.exitCode == 5, qPrintable(r.errLines.join('\n'))); // one never finished
     const Report report = readJUnit(junit);
     QVERIFY(report.parsed);
     // The quit ended a's expectation: there, as not finished.
