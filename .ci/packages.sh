@@ -39,7 +39,8 @@ dpkg --root="$root" --add-architecture armhf
 # The libraries and their headers of both architectures; the demo host of one.
 # Their own dependencies (Qt, the C library) are not in this root.
 debs=()
-for p in acctrl acctrl-dev acctrl-simulator acctrl-dbg acctrl-simulator-dbg; do
+for p in acctrl acctrl-dev acctrl-simulator acctrl-dbg acctrl-simulator-dbg acctrl-capture \
+         acctrl-capture-dbg; do
     debs+=("$BUILD/packages/${p}_"*"_amd64.deb" "$ARMHF_BUILD/packages/${p}_"*"_armhf.deb")
 done
 debs+=("$BUILD/packages/acctrl-demo_"*"_amd64.deb")
@@ -49,7 +50,7 @@ dpkg --root="$root" --force-depends --force-script-chrootless -i "${debs[@]}" > 
     { cat "$WORK/install.log"; echo "FAIL: the two architectures do not install together"; exit 1; }
 installed="$(dpkg-query --admindir="$root/var/lib/dpkg" -W -f='${Package}:${Architecture} ${db:Status-Abbrev}\n')"
 echo "$installed"
-for p in acctrl acctrl-dev acctrl-simulator; do
+for p in acctrl acctrl-dev acctrl-simulator acctrl-capture; do
     for arch in amd64 armhf; do
         grep -q "^$p:$arch ii" <<< "$installed" || { echo "FAIL: $p:$arch is not installed"; exit 1; }
     done

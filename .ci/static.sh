@@ -31,7 +31,7 @@ if [ ! -f "$BUILD_DIR/compile_commands.json" ]; then
     AC_BUILD_DIR="$BUILD_DIR" scripts/setup.sh
 fi
 
-mapfile -t SOURCES < <(find acCtrl platform simulator host -name '*.cpp' -not -path '*/tests/*' | sort)
+mapfile -t SOURCES < <(find acCtrl platform simulator host capture -name '*.cpp' -not -path '*/tests/*' | sort)
 
 if [[ " $TOOLS " == *" tidy "* ]]; then
     echo "--- clang-tidy: ${#SOURCES[@]} files"
@@ -52,7 +52,7 @@ if [[ " $TOOLS " == *" cppcheck "* ]]; then
     echo "--- cppcheck"
     start=$SECONDS
     if ! cppcheck --project="$BUILD_DIR/compile_commands.json" \
-        --file-filter="$ROOT/acCtrl/*" --file-filter="$ROOT/platform/*" --file-filter="$ROOT/simulator/*" \
+        --file-filter="$ROOT/acCtrl/*" --file-filter="$ROOT/platform/*" --file-filter="$ROOT/simulator/*" --file-filter="$ROOT/capture/*" \
         --enable=warning,style,performance,portability --library=qt --std=c++17 \
         --inline-suppr --suppressions-list=.ci/cppcheck.supp --suppress=missingIncludeSystem \
         --error-exitcode=1 --quiet -j "$JOBS" \

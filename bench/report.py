@@ -88,6 +88,20 @@ def main():
         ir("pdc/baseline"), ir("pdc/path_via_sim_notify_filtered"), "Ir")
     row("instructions per event, queued batch (callgrind), traces enabled",
         ir("pdc/baseline"), ir("pdc/path_traces_enabled"), "Ir", "may cost more")
+    # The capture library recording, through the stand-in's callback: what it
+    # adds on the service's thread, beside the plug-in's own callback there and
+    # beside the whole path one wake-up each, as frames come in a car.
+    if "pdc_single_wakeup/path_via_sim_notify_captured" in cg:
+        c = cg["pdc_single_wakeup/path_via_sim_notify_captured"]
+        row("libacctrl-capture.so recording: its instructions on the callback thread per frame; "
+            "baseline: the plug-in's acCallback on that thread",
+            c["plugin_callback_ir_per_event"], c["capture_on_callback_ir_per_event"], "Ir")
+        row("the same beside the path one wake-up each through sim::notifyCoreRpc, without the "
+            "capture (ratio: capture / path)",
+            ir("pdc_single_wakeup/path_via_sim_notify_filtered"),
+            c["capture_on_callback_ir_per_event"], "Ir", "<= 0.05", 0.05)
+        row("the capture's writer thread per frame (formatting and writing, apart from the HMI)",
+            None, c["writer_ir_per_event"], "Ir")
     timing("CPU per event, queued batch, traces filtered", "pdc/traces_filtered/cost_per_event",
            "cpu_ns_per_event", "ns", "<= 2", 2.0)
     timing("CPU per event, queued batch, traces enabled", "pdc/traces_enabled/cost_per_event",

@@ -240,6 +240,16 @@ if(TARGET hmi-host)
     set(CPACK_DEBIAN_DEMO_PACKAGE_DEPENDS "${demo_deps}")
     list(APPEND components demo)
 endif()
+if(TARGET acctrl-capture)
+    ac_deb(capture acctrl-capture "capture of the acCtrl plug-in's conversation with the car"
+        "libacctrl-capture.so, preloaded into the HMI process on the car"
+        "(LD_PRELOAD=.../acctrl/libacctrl-capture.so ACCTRL_CAPTURE=FILE), records"
+        "every call and notification between the platform's service clients and"
+        "the plug-in. acctrl-capture-scn turns the file into a scenario that"
+        "hmi-host (acctrl-demo) replays against the simulated vehicle.")
+    set(CPACK_DEBIAN_CAPTURE_PACKAGE_DEPENDS "python3:any")
+    list(APPEND components capture)
+endif()
 # The Python client and pytest plug-in: one package for every architecture,
 # made by the native build.
 if(TARGET hmi-host AND NOT CMAKE_CROSSCOMPILING)
@@ -257,7 +267,7 @@ if(TARGET hmi-host AND NOT CMAKE_CROSSCOMPILING)
 endif()
 set(CPACK_COMPONENTS_ALL ${components})
 # The split debug info of each binary package, as <package>-dbg.
-foreach(comp runtime simulator demo)
+foreach(comp runtime simulator demo capture)
     if(comp IN_LIST components AND CMAKE_OBJCOPY)
         string(TOUPPER ${comp} C)
         set(CPACK_DEBIAN_${C}-DEBUG_PACKAGE_NAME ${CPACK_DEBIAN_${C}_PACKAGE_NAME}-dbg)
@@ -274,6 +284,9 @@ endforeach()
 # What the DEB generator cannot say, added by cmake/deb/finish.cmake after it.
 # The library packages install side by side with those of other architectures.
 set(AC_DEB_MULTIARCH_SAME acctrl acctrl-dev)
+if(TARGET acctrl-capture)
+    list(APPEND AC_DEB_MULTIARCH_SAME acctrl-capture)
+endif()
 set(AC_DEB_LIBRARY_PACKAGES acctrl)
 if(TARGET simcontrol)
     list(APPEND AC_DEB_MULTIARCH_SAME acctrl-simulator)

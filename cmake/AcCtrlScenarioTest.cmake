@@ -1,6 +1,6 @@
 # acctrl_add_scenario_test(NAME FILE [ARGS arg...] [PLUGIN path] [JUNIT file]
 #                          [TIMEOUT seconds] [LABELS label...] [ENVIRONMENT VAR=value...]
-#                          [WILL_FAIL] [VIRTUAL_TIME])
+#                          [WILL_FAIL] [VIRTUAL_TIME] [QML dir])
 #
 # Registers a CTest test that plays the scenario FILE in hmi-host on Qt's
 # offscreen platform. The test passes when every line of the scenario ran and
@@ -23,6 +23,9 @@
 #                plug-in (2), any other status or a crash still fails the test.
 #   VIRTUAL_TIME the scenario plays on the virtual clock (hmi-host --virtual-time):
 #                the same lines and expectations, without waiting out the times.
+#   QML          the screens of this folder (its Display.qml) instead of the
+#                built-in ones (hmi-host --qml), taken relative to the calling
+#                CMakeLists.txt's folder; with VIRTUAL_TIME they load once.
 #
 # With ACCTRL_COVERAGE_DIR set, every scenario test also writes its interface
 # coverage there (hmi-host --coverage), and the test acctrl_coverage_report,
@@ -95,7 +98,7 @@ endif()
 set_property(GLOBAL PROPERTY ACCTRL_SCENARIO_TEST_SCRIPT "${CMAKE_CURRENT_LIST_FILE}")
 
 function(acctrl_add_scenario_test name file)
-    cmake_parse_arguments(PARSE_ARGV 2 arg "WILL_FAIL;VIRTUAL_TIME" "PLUGIN;JUNIT;TIMEOUT"
+    cmake_parse_arguments(PARSE_ARGV 2 arg "WILL_FAIL;VIRTUAL_TIME" "PLUGIN;JUNIT;TIMEOUT;QML"
                           "ARGS;LABELS;ENVIRONMENT")
     if(arg_UNPARSED_ARGUMENTS)
         message(FATAL_ERROR
@@ -127,6 +130,14 @@ function(acctrl_add_scenario_test name file)
     endif()
     if(arg_VIRTUAL_TIME)
         list(APPEND command --virtual-time)
+    endif()
+    if(arg_QML)
+        get_filename_component(screens "${arg_QML}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
+        if(NOT EXISTS "${screens}/Display.qml")
+            message(FATAL_ERROR "acctrl_add_scenario_test(${name}): QML ${screens} has no "
+                                "Display.qml")
+        endif()
+        list(APPEND command --qml "${screens}")
     endif()
     if(ACCTRL_COVERAGE_DIR)
         _acctrl_coverage_tests()

@@ -17,6 +17,10 @@ PACKAGES=(
     cmake ninja-build file binutils
     crossbuild-essential-armhf qtbase5-dev:armhf qtbase5-private-dev:armhf qtdeclarative5-dev:armhf qemu-user
     libqt5websockets5-dev:armhf libmicrohttpd-dev:armhf
+    # The capture's round trip runs hmi-host under qemu-arm, screens and all,
+    # driven by pytest.
+    qml-module-qtquick2:armhf qml-module-qtquick-window2:armhf qml-module-qtquick-controls2:armhf
+    qml-module-qtquick-layouts:armhf qml-module-qtquick-templates2:armhf python3-pytest
     # The build machine's QML compiler, which compiles the host's screens.
     qtdeclarative5-dev-tools
 )
@@ -61,7 +65,9 @@ export QTEST_DISABLE_STACK_DUMP=1
 # The demo host is built, and its simulated vehicle and command language are
 # tested, but its runs (label "host") stay out: they start hmi-host through
 # QProcess, which cannot fork under qemu-user, and render QML screens, which
-# under emulation would need the armhf QML modules and a software GL.
+# under emulation would need the armhf QML modules and a software GL. The
+# capture's tests (label "capture") start it from pytest on the build machine,
+# each process under qemu-arm, with the armhf QML modules installed above.
 ctest_cmd=(ctest --test-dir "$BUILD_DIR" --output-on-failure --no-tests=error
            --parallel "$JOBS" --label-exclude host)
 # Tests run as root here. A guest program that signals pid -1 (Qt 5.15's

@@ -80,11 +80,12 @@ cache() { sed -n "s/^$1:[A-Z]*=//p" "$BUILD/CMakeCache.txt"; }
 PLATFORM="$(cache AC_PLATFORM)"
 PLUGIN="/usr/$(cache AC_INSTALL_PLUGINDIR)/libacCtrl.so"
 if [ "$PLATFORM" = system ]; then
-    expected=(acctrl acctrl-dev acctrl-dbg)
-    libraries=(acctrl acctrl-dev)
+    expected=(acctrl acctrl-dev acctrl-dbg acctrl-capture acctrl-capture-dbg)
+    libraries=(acctrl acctrl-dev acctrl-capture)
 else
-    expected=(acctrl acctrl-dev acctrl-simulator acctrl-demo acctrl-dbg acctrl-simulator-dbg acctrl-demo-dbg)
-    libraries=(acctrl acctrl-dev acctrl-simulator)
+    expected=(acctrl acctrl-dev acctrl-simulator acctrl-demo acctrl-dbg acctrl-simulator-dbg acctrl-demo-dbg
+              acctrl-capture acctrl-capture-dbg)
+    libraries=(acctrl acctrl-dev acctrl-simulator acctrl-capture)
 fi
 for p in "${expected[@]}"; do
     [ -n "$(deb_of "$p")" ] || fail "no $p package for $ARCH"

@@ -35,6 +35,13 @@ SIM_EXPORT int app_common_get_bsw_pdc_conn_sts(app_common_t* handle,
     d::record(Service::Common, Call::CommonConnectionStates, 0, nullptr, 0, 0);
     if (!sim::serviceUp(Service::Common) || handle == nullptr || record == nullptr)
         return -1;
+    app_com_bsw_pdc_conn_sts_t queued{};
+    int result = 0;
+    if (d::takeConnStates(&queued, &result)) {
+        if (result == 0)
+            *record = queued;
+        return result;
+    }
     *record = d::connStates();
     return 0;
 }
@@ -43,6 +50,13 @@ SIM_EXPORT int app_common_get_bsw_sys_info(app_common_t* handle, int32_t* value)
     d::record(Service::Common, Call::CommonBswSysInfo, 0, nullptr, 0, 0);
     if (!sim::serviceUp(Service::Common) || handle == nullptr || value == nullptr)
         return -1;
+    int32_t queued = 0;
+    int result = 0;
+    if (d::takeBswSysInfo(&queued, &result)) {
+        if (result == 0)
+            *value = queued;
+        return result;
+    }
     *value = d::bswSysInfo();
     return 0;
 }

@@ -32,6 +32,13 @@ SIM_EXPORT int app_v4l_get_reverse_status(app_v4l_t* handle, unsigned char* stat
     d::record(Service::Video, Call::VideoReverseStatus, 0, nullptr, 0, 0);
     if (!sim::serviceUp(Service::Video) || handle == nullptr || status == nullptr)
         return -1;
+    uint8_t queued = 0;
+    int result = 0;
+    if (d::takeReverseStatus(&queued, &result)) {
+        if (result == 0)
+            *status = queued;
+        return result;
+    }
     *status = d::reverseStatus();
     return 0;
 }

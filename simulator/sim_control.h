@@ -98,6 +98,13 @@ SIM_EXPORT void setReply(uint16_t opcode, const std::vector<uint8_t>& bytes, int
 SIM_EXPORT void pushReply(uint16_t opcode, const std::vector<uint8_t>& bytes, int result = 0,
                           int length = -1);
 SIM_EXPORT void clearReply(uint16_t opcode);
+// One-shot answers of the video and common-settings reads, used in order before
+// the service's own state: the reverse status, the connection record and the
+// BSW system information, each with the result its call returns (the value is
+// written only with result 0). A capture's replay queues the car's answers so.
+SIM_EXPORT void pushReverseStatus(uint8_t status, int result = 0);
+SIM_EXPORT void pushConnStates(const app_com_bsw_pdc_conn_sts_t& states, int result = 0);
+SIM_EXPORT void pushBswSysInfo(int32_t value, int result = 0);
 SIM_EXPORT void setCommandResult(int result);
 
 // --- video and common settings -----------------------------------------------

@@ -34,6 +34,12 @@ SIM_EXPORT void setCoreRpcCallback(core_rpc_callback_t callback, void* user);
 SIM_EXPORT void setVideoCallback(app_v4l_callback_t callback);
 SIM_EXPORT void setCommonCallback(int id, app_common_callback_t callback, void* user);
 
+// The next one-shot answer of a video or common-settings read; false when none
+// is queued.
+SIM_EXPORT bool takeReverseStatus(uint8_t* status, int* result);
+SIM_EXPORT bool takeConnStates(app_com_bsw_pdc_conn_sts_t* states, int* result);
+SIM_EXPORT bool takeBswSysInfo(int32_t* value, int* result);
+
 SIM_EXPORT uint8_t reverseStatus();
 SIM_EXPORT app_com_bsw_pdc_conn_sts_t connStates();
 SIM_EXPORT int32_t bswSysInfo();

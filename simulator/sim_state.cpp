@@ -45,6 +45,9 @@ struct State {
     bool up[4] = {true, true, true, true};
     std::map<uint16_t, Reply> standing;
     std::map<uint16_t, std::deque<Reply>> oneShot;
+    std::deque<std::pair<uint8_t, int>> reverseShots;
+    std::deque<std::pair<app_com_bsw_pdc_conn_sts_t, int>> connShots;
+    std::deque<std::pair<int32_t, int>> bswSysShots;
     int commandResult = 0;
     uint8_t reverse = 0;
     app_com_bsw_pdc_conn_sts_t conn{};
@@ -182,6 +185,9 @@ void reset() {
         u = true;
     s.standing.clear();
     s.oneShot.clear();
+    s.reverseShots.clear();
+    s.connShots.clear();
+    s.bswSysShots.clear();
     s.commandResult = 0;
     s.reverse = 0;
     s.conn = app_com_bsw_pdc_conn_sts_t{};
@@ -228,6 +234,24 @@ void pushReply(uint16_t opcode, const std::vector<uint8_t>& bytes, int result, i
     State& s = state();
     std::lock_guard<std::mutex> lock(s.mutex);
     s.oneShot[opcode].push_back(Reply{bytes, result, length});
+}
+
+void pushReverseStatus(uint8_t status, int result) {
+    State& s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.reverseShots.emplace_back(status, result);
+}
+
+void pushConnStates(const app_com_bsw_pdc_conn_sts_t& states, int result) {
+    State& s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.connShots.emplace_back(states, result);
+}
+
+void pushBswSysInfo(int32_t value, int result) {
+    State& s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.bswSysShots.emplace_back(value, result);
 }
 
 void clearReply(uint16_t opcode) {
@@ -555,6 +579,35 @@ void setCommonCallback(int id, app_common_callback_t callback, void* user) {
     State& s = state();
     std::lock_guard<std::mutex> lock(s.mutex);
     s.common[id] = {callback, user};
+}
+
+namespace {
+template <typename T> bool takeShot(std::deque<std::pair<T, int>>& shots, T* value, int* result) {
+    if (shots.empty())
+        return false;
+    *value = shots.front().first;
+    *result = shots.front().second;
+    shots.pop_front();
+    return true;
+}
+} // namespace
+
+bool takeReverseStatus(uint8_t* status, int* result) {
+    State& s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    return takeShot(s.reverseShots, status, result);
+}
+
+bool takeConnStates(app_com_bsw_pdc_conn_sts_t* states, int* result) {
+    State& s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    return takeShot(s.connShots, states, result);
+}
+
+bool takeBswSysInfo(int32_t* value, int* result) {
+    State& s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    return takeShot(s.bswSysShots, value, result);
 }
 
 uint8_t reverseStatus() {

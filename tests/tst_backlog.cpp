@@ -268,6 +268,8 @@ private slots:
     void stallFillsTheBoundThenCatchesUp();
     void notificationDuringTheClimateRead();
     void frameDuringThePdcPass();
+    void ownerAndWorkerKeepTheirStates_data();
+    void ownerAndWorkerKeepTheirStates();
     void stalledOwnerStaysBounded();
 
 private:
@@ -465,6 +467,32 @@ void tst_Backlog::frameDuringThePdcPass() {
     QCOMPARE(passes.first(), QString("pdcchange(0,0)"));
     QCOMPARE(passes.last(), QString("pdcchange(0,1)"));
     QCOMPARE(m_ctrl->property("iPDCZoneBStatus").toInt(), 11); // code(2, 4)
+}
+
+void tst_Backlog::ownerAndWorkerKeepTheirStates_data() {
+    QTest::addColumn<const Kind*>("kind");
+    for (const Kind& k : kinds())
+        if (QStringList{"2336 view", "1576 line tool", "45 clamp power"}.contains(k.name))
+            QTest::newRow(k.name) << &k;
+}
+
+// A service thread's notification waits in its kind's queue while the owning
+// thread sends one of the same kind itself: each delivery shows its own
+// state, the owning thread's at once, the waiting one when the loop runs.
+void tst_Backlog::ownerAndWorkerKeepTheirStates() {
+    QFETCH(const Kind*, kind);
+    QStringList seen;
+    SignalRecorder ctrl(m_ctrl);
+    ctrl.onSignal = [&](const SignalRecorder::Entry& e) {
+        if (kind->marks.contains(e.name))
+            seen << shownBy(m_ctrl, e);
+    };
+    sendFromWorker(*kind, 1, 1);
+    sim::waitIdle(); // queued; this thread runs no event meanwhile
+    kind->send(2);
+    QCOMPARE(seen, QStringList{kind->expected(2)});
+    fixture::settle();
+    QCOMPARE(seen, (QStringList{kind->expected(2), kind->expected(1)}));
 }
 
 // A million notifications of every kind from four service threads while the

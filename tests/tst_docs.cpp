@@ -91,7 +91,10 @@ void tst_Docs::loadOptions() {
     if (!m_tree.options.isEmpty())
         return;
     const QMap<QString, QString> programs = {
-        {"hmi-host", AC_HMI_HOST}, {"hmi-ctl", AC_HMI_CTL}, {"hmi-cov", AC_HMI_COV}};
+        {"hmi-host", AC_HMI_HOST},
+        {"hmi-ctl", AC_HMI_CTL},
+        {"hmi-cov", AC_HMI_COV},
+        {"acctrl-capture-scn", AC_CAPTURE_TOOL}};
     for (auto it = programs.begin(); it != programs.end(); ++it) {
         QProcess p;
         p.start(it.value(), {"--help"});
@@ -151,6 +154,8 @@ void tst_Docs::optionsDocumented_data() {
                              << "docs/scenarios.md";
     QTest::newRow("hmi-cov") << "hmi-cov"
                              << "docs/scenarios.md";
+    QTest::newRow("acctrl-capture-scn") << "acctrl-capture-scn"
+                                        << "docs/scenarios.md";
 #ifdef AC_PYTEST_PYTHON
     QTest::newRow("pytest plug-in") << "pytest plug-in"
                                     << "docs/python.md";

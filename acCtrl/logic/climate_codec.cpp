@@ -108,6 +108,11 @@ void buildCommandFrame(const ac_setInfo_t& info, int item, uint8_t frame[kComman
     const int byte = commandByteForItem(item);
     if (byte >= 0)
         frame[byte] = low8(field(info, item));
+#ifdef AC_TEST_WRONG_CLIMATE_FRAME
+    // A deliberately wrong build, for the test that a capture's replay catches
+    // a plug-in whose frame differs from the car's: the last item byte is off.
+    frame[kCommandItemBytes - 1] ^= 0x02;
+#endif
 }
 
 void buildSeatFrame(const acseat_setInfo_t& seat, uint8_t frame[kSeatFrameSize]) {

@@ -76,6 +76,10 @@ void tst_Coverage::badFiles_data() {
     QTest::newRow("fractional count")
         << QByteArray(R"({"coverage":1,"topics":{"slots called":{"adjTimer":{"":1.5}}}})")
         << "slots called: adjTimer: count of '' is not a whole number from 1 to";
+    // A name is in a run only when it was touched: a count of 0 is no count.
+    QTest::newRow("count of 0")
+        << QByteArray(R"({"coverage":1,"topics":{"slots called":{"adjTimer":{"":0}}}})")
+        << "slots called: adjTimer: count of '' is not a whole number from 1 to";
 }
 
 void tst_Coverage::badFiles() {
@@ -257,7 +261,12 @@ void tst_Coverage::toolMergesRuns() {
     QCOMPARE(m.readAll(), both.toJson());
     QFile h(html);
     QVERIFY(h.open(QIODevice::ReadOnly));
-    QCOMPARE(QString::fromUtf8(h.readAll()), reportHtml(report(both, u), both, u));
+    const QString page = QString::fromUtf8(h.readAll());
+    QCOMPARE(page, reportHtml(report(both, u), both, u));
+    // What was touched is marked so, and what was not is marked never.
+    QVERIFY2(page.contains(R"(<tr class="seen"><td>iACStatus</td><td>2</td>)"), qPrintable(page));
+    QVERIFY2(page.contains(R"(<tr class="never"><td>iPDCZoneCStatus</td><td>0</td>)"),
+             qPrintable(page));
 }
 
 void tst_Coverage::toolRefusesBadFile() {
@@ -297,6 +306,9 @@ void tst_Coverage::toolRefusesBadInput_data() {
     QTest::addColumn<QString>("check"); // m.json's count, or text cov.html holds
     const QString count = "slots called: adjTimer: count of '' is not a whole number from 1 to "
                           "9007199254740992";
+    QTest::newRow("no file") << QStringList{"--html", "DIR/cov.html"} << 64
+                             << "hmi-cov: give one coverage file or more\n"
+                             << "";
     QTest::newRow("html over the input") << QStringList{"DIR/a.json", "--html", "DIR/a.json"} << 64
                                          << "hmi-cov: --html names the input DIR/a.json\n"
                                          << "";

@@ -94,13 +94,6 @@ int exportBuiltInScreens(const host::Options& options) {
 // the platform, the environment Qt reads, the panel's address; and the
 // combinations refused.
 Verdict settleOptions(host::Options* options, host::PanelOptions* panel) {
-    // Live reload follows changes to the files in real time, which the
-    // virtual clock does not keep.
-    if (options->virtualTime && !options->qmlDir.isEmpty())
-        return refuse(
-            host::kExitUsage,
-            QStringLiteral(
-                "--virtual-time cannot follow --qml's live reload, which keeps real time"));
     QString error;
     if (!options->panel.isEmpty()) {
         if (!host::parsePanelAddress(options->panel, &panel->address, &error))
@@ -127,10 +120,16 @@ Verdict settleOptions(host::Options* options, host::PanelOptions* panel) {
     options->offscreen = options->offscreen || platform == "offscreen" ||
                          options->platform == "offscreen" ||
                          (noDisplay && platform.isEmpty() && options->platform.isEmpty());
-    if (options->virtualTime && !options->offscreen)
-        return refuse(host::kExitUsage,
-                      QStringLiteral("--virtual-time runs offscreen; a window "
-                                     "would show the clock running ahead of you"));
+    // A window would show the clock running ahead of the user: the run goes
+    // offscreen, and says so, unless a window platform was asked for by name.
+    if (options->virtualTime && !options->offscreen) {
+        if (!options->platform.isEmpty())
+            return refuse(host::kExitUsage,
+                          QStringLiteral("--virtual-time runs offscreen; a window "
+                                         "would show the clock running ahead of you"));
+        host::errorLine(QStringLiteral("--virtual-time runs offscreen: no window is shown"));
+        options->offscreen = true;
+    }
     if (options->offscreen)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     // A control socket that cannot be opened ends the host with its one line
@@ -296,6 +295,9 @@ Verdict loadScreens(QQmlApplicationEngine* engine, host::ScreenLoader* screens,
     QString error;
     if (!screens->attach(qobject_cast<QQuickWindow*>(engine->rootObjects().first()), &error))
         return refuse(host::kExitScreensNotLoaded, error);
+    // The screens the scenario names are ones the display declares.
+    if (!session->checkScreens(&error))
+        return refuse(host::kExitBadScenario, error);
     return kGoOn;
 }
 
@@ -399,7 +401,9 @@ int main(int argc, char** argv) {
         return *refused;
     if (const Verdict refused = loadWindow(&engine, &session, needsChrome(options, scenario)))
         return *refused;
-    host::ScreenLoader screens(&engine, options.qmlDir);
+    // Live reload follows the files in real time, which the virtual clock does
+    // not keep: there the folder is loaded once, like the built-in screens.
+    host::ScreenLoader screens(&engine, options.qmlDir, !options.virtualTime);
     if (const Verdict refused = loadScreens(&engine, &screens, &session, &panel))
         return *refused;
 

@@ -77,7 +77,8 @@ struct Declared {
     QCommandLineOption log{"log", "Prints the plug-in's trace lines too."};
     QCommandLineOption qml{"qml",
                            "Shows the screens of DIR/Display.qml instead of the built-in ones and "
-                           "reloads them when a file in DIR changes.",
+                           "reloads them when a file in DIR changes (with --virtual-time: loads "
+                           "them once).",
                            "DIR"};
     QCommandLineOption exportQml{
         "export-qml", "Copies the built-in screens into DIR as a starting point and exits.", "DIR"};

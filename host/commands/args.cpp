@@ -90,6 +90,9 @@ bool Args::onOff(int i, const QString& on, const QString& off, bool* out) {
 bool Args::seconds(int i, qint64 maxMs, qint64* out) {
     const QString w = m_w.value(i);
     const qint64 ms = isDecimal(w, 13, 3) ? std::llround(w.toDouble() * 1000.0) : -1;
+    const QString finer = finerThanMilliseconds(w);
+    if (!finer.isEmpty())
+        return fail(QStringLiteral("%1: %2").arg(m_w[0], finer));
     if (ms < 0 || ms > maxMs)
         return fail(QStringLiteral("%1: '%2' is not a time from 0 to %3 seconds")
                         .arg(m_w[0], w)

@@ -128,6 +128,14 @@ const std::vector<CommandSpec>& commandTable() {
          true,
          h::clampNotify,
          {}},
+        {"common-notify",
+         C::Vehicle,
+         {"ID STATE"},
+         "A common-settings notification of any callback id (0 to 65535) and state alone: "
+         "reads of the settings still answer the vehicle's own state.",
+         true,
+         h::commonNotify,
+         {}},
         {"read-fault",
          C::Vehicle,
          {"OPCODE error CODE [TIMES|always]", "OPCODE short LENGTH [TIMES|always]", "OPCODE off"},
@@ -151,14 +159,33 @@ const std::vector<CommandSpec>& commandTable() {
          true,
          h::attach,
          {{"SERVICE", h::services()}}},
+        {"reply",
+         C::Vehicle,
+         {"OPCODE [result CODE] [length N] [BYTE...]", "reverse STATUS [result CODE]",
+          "conn BSW FRONT REAR HFRONT HREAR [result CODE]", "bsw-sys N [result CODE]"},
+         "Queues the answer of the plug-in's next read of OPCODE (bytes 0 to 255, result, the "
+         "reply length the service reports) or of the reverse status, the connection states "
+         "or the BSW system information; queued answers go first, in order.",
+         true,
+         h::reply,
+         {}},
+        {"replay",
+         C::Boot,
+         {""},
+         "The vehicle replays a capture: it announces nothing of its own and answers only the "
+         "reads that reply lines queued; at time 0 only.",
+         true,
+         h::replay,
+         {}},
         // The window and the session.
         {"show",
          C::Host,
          {"SCREEN"},
-         "Shows a screen of the display.",
+         "Shows a screen that the display declares in its `screens` list (the built-in "
+         "display's: climate, parking, camera, surround, system).",
          true,
          h::show,
-         {{"SCREEN", screenNames()}}},
+         {}},
         {"tap",
          C::Host,
          {"ITEM [X Y]"},
@@ -217,16 +244,21 @@ const std::vector<CommandSpec>& commandTable() {
         {"expect",
          C::Expect,
          {"NAME VALUE [within SECONDS]", "METHOD(ARG, ...) VALUE [within SECONDS]",
-          "vehicle NAME[INDEX] VALUE... [within SECONDS]",
+          "vehicle NAME[INDEX]|NAME.ITEM VALUE... [within SECONDS]",
           "frame OPCODE BYTE...|... [within SECONDS]",
           "signal NAME [ARG...] [count N] [within SECONDS]",
           "signals NAME NAME... [exactly] [within SECONDS]", "screen SCREEN [within SECONDS]",
+          "item OBJECTNAME.PROPERTY VALUE [within SECONDS]",
+          "image FILE.png [display|window|ITEM] [tolerance LEVELS PERCENT%] [within SECONDS]",
           "error TEXT [count N] [within SECONDS]", "no signal NAME [for SECONDS]",
           "no frame OPCODE [for SECONDS]", "no error TEXT [for SECONDS]"},
          "Waits until a controller property, get query or invokable's result, a vehicle value, "
-         "the last frame sent, a signal, signals in order, the screen or an error line is as "
-         "given, or fails at the deadline (1 s); expect no fails as soon as its signal, frame or "
-         "error line shows and holds once its window has passed.",
+         "the last frame sent, a signal, signals in order, the screen, a QML item's property or "
+         "an error line is as given, or fails at the deadline (1 s); expect image compares the "
+         "display, the window or an item with a golden PNG at once (default tolerance 48 levels, "
+         "0.25%) and keeps the actual and difference pictures beside the JUnit report; expect no "
+         "fails as soon as its signal, frame or error line shows and holds once its window has "
+         "passed.",
          false,
          h::expect,
          {}},

@@ -17,6 +17,31 @@ QStringList screenNames() {
             QStringLiteral("surround"), QStringLiteral("system")};
 }
 
+QStringList declaredScreens(const QVariant& list) {
+    QStringList names;
+    for (const QVariant& entry : list.toList()) {
+        const QVariant name = entry.canConvert<QVariantList>() && entry.type() != QVariant::String
+                                  ? entry.toList().value(0)
+                                  : entry;
+        if (!name.toString().isEmpty())
+            names << name.toString();
+    }
+    return names;
+}
+
+QString declaredScreen(const QStringList& declared, const QString& name, QString* error) {
+    for (const QString& d : declared)
+        if (d.compare(name, Qt::CaseInsensitive) == 0)
+            return d;
+    *error = declared.isEmpty()
+                 ? QStringLiteral("the display declares no screens (a 'screens' list on its root "
+                                  "item), so it cannot show '%1'")
+                       .arg(name)
+                 : QStringLiteral("'%1' is not a screen the display declares (%2)")
+                       .arg(name, declared.join('|'));
+    return QString();
+}
+
 bool serviceByName(const QString& name, sim::Service* out) {
     // In the order of the names the attach command takes.
     static const sim::Service kServices[] = {sim::Service::CoreRpc, sim::Service::Video,

@@ -39,6 +39,8 @@ public:
     virtual bool pointer(Pointer kind, const QString& target, const QPointF* pos,
                          QString* error) = 0;
     virtual bool screenshot(const QString& name, bool displayOnly, QString* error) = 0;
+    // False when screenshots are skipped (no folder to write them to).
+    virtual bool takesScreenshots() const { return true; }
 };
 
 // The session as commands drive it.
@@ -58,6 +60,9 @@ public:
     // A line of an answer (`dump`).
     virtual void output(const QString& line) = 0;
     virtual void setTrace(bool on) = 0;
+    // A client waits for each answer: what its command could not do is an
+    // error there, where a scenario line only notes it.
+    virtual bool isClient() const { return false; }
     // Where `signal` and `error` expectations look back to: where this source's
     // expect lines before its latest other command were settled. Expect lines
     // in a row share it, so that several can check what one command caused.
@@ -94,6 +99,9 @@ struct Command {
     // "" when the line fits the running controller (names, argument counts
     // and types), otherwise why not; checked before anything runs.
     std::function<QString(const QObject& controller)> verify;
+    // The screen a `show` or `expect screen` line names: checked against the
+    // screens the display declares once they have loaded.
+    QString screen;
     std::shared_ptr<const Expectation> expect;
     std::shared_ptr<const Ramp> ramp;
     qint64 durationMs = 0;
@@ -125,8 +133,14 @@ struct Ramp {
 // of 1, or of kRampStepMs when steps of 1 would come faster than that.
 constexpr qint64 kRampStepMs = 100;
 
-// Screens of the HMI, as `show` names them.
+// The built-in display's screens.
 QStringList screenNames();
+
+// The names of the screens a display declares in its `screens` list: each
+// entry a name, or a list whose first element is the name ([name, label]).
+QStringList declaredScreens(const QVariant& list);
+// The declared screen that name stands for (in any case), or "" and why not.
+QString declaredScreen(const QStringList& declared, const QString& name, QString* error);
 
 // Parses one command; false with a message when it is not valid.
 bool parseCommand(const QStringList& words, Command* out, QString* error);

@@ -69,6 +69,7 @@ bool set(const QStringList& w, Args& a, Command* out) {
         if (!resolve(*c.controller, &p, &v, e))
             return false;
         // As QML writes it: through the property's WRITE accessor.
+        const HostCall host;
         if (!p.write(c.controller, v)) {
             *e = QStringLiteral("set: %1 did not take the value").arg(property);
             return false;

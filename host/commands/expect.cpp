@@ -2,6 +2,8 @@
 
 #include "commands/expect_kinds.h"
 
+#include <algorithm>
+
 namespace host {
 
 Probe::~Probe() = default;
@@ -39,6 +41,39 @@ bool matchesWord(const QString& pattern, const QVariant& value) {
     return a && b && want == have;
 }
 
+QStringList nearestNames(const QStringList& names, const QString& name, int n) {
+    // Edits between two names, ignoring case: the classic two-row table.
+    auto distance = [](const QString& a, const QString& b) {
+        QVector<int> row(b.size() + 1);
+        for (int j = 0; j <= b.size(); ++j)
+            row[j] = j;
+        for (int i = 1; i <= a.size(); ++i) {
+            int diagonal = row[0];
+            row[0] = i;
+            for (int j = 1; j <= b.size(); ++j) {
+                const int up = row[j];
+                const bool same = a[i - 1].toLower() == b[j - 1].toLower();
+                row[j] = qMin(qMin(row[j] + 1, row[j - 1] + 1), diagonal + (same ? 0 : 1));
+                diagonal = up;
+            }
+        }
+        return row[b.size()];
+    };
+    QVector<QPair<int, QString>> scored;
+    for (const QString& candidate : names)
+        scored.append({distance(candidate, name), candidate});
+    std::stable_sort(scored.begin(), scored.end(),
+                     [](const auto& x, const auto& y) { return x.first < y.first; });
+    QStringList out;
+    for (const auto& s : scored) {
+        if (out.size() == n)
+            break;
+        if (!out.contains(s.second))
+            out << s.second;
+    }
+    return out;
+}
+
 bool parseExpect(const QStringList& input, Expectation* out, QString* error) {
     QStringList w = input;
     Expectation e;
@@ -48,10 +83,11 @@ bool parseExpect(const QStringList& input, Expectation* out, QString* error) {
                                    .arg(kMaxWithinMs / 1000)
                                    .arg(w.last()));
         w = w.mid(0, w.size() - 2);
+        e.withinGiven = true;
     }
     if (w.isEmpty())
         return fail(error, QStringLiteral("expect: what? (NAME VALUE, vehicle, frame, signal, "
-                                          "screen or error)"));
+                                          "screen, item, image or error)"));
     e.text = w.join(' ');
     if (w[0].toLower() == "no") {
         const QString what = w.value(1).toLower();
@@ -93,7 +129,7 @@ QString Expectation::unknownName(Probe& probe) const {
 }
 
 QString Expectation::failure(const QString& got) const {
-    if (absent)
+    if (absent || (what == Image && withinMs == 0))
         return QStringLiteral("expected %1, got %2").arg(text, got);
     return QStringLiteral("expected %1 within %2 s, got %3").arg(text, seconds(withinMs), got);
 }

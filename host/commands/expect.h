@@ -11,6 +11,10 @@
 //   expect signal NAME [ARG...] [count N]  seen since the previous expect
 //   expect signals NAME... [exactly]     these in this order (exactly: none between)
 //   expect screen NAME                   the screen the display shows
+//   expect item NAME.PROPERTY VALUE...   a property of the QML item of that objectName
+//   expect image FILE.png [display|window|ITEM] [tolerance LEVELS PERCENT%]
+//                                        the picture matches a golden PNG (at once
+//                                        unless `within` is given)
 //   expect error TEXT... [count N]       an error line written since the previous expect
 //   expect no signal NAME [for SECONDS]  none since the previous expect, nor for SECONDS
 //   expect no frame OPCODE [for SECONDS] no command frame of OPCODE sent
@@ -39,6 +43,14 @@ namespace host {
 constexpr qint64 kDefaultWithinMs = 1000;
 constexpr qint64 kMaxWithinMs = qint64(3600) * 1000;
 
+// An `expect image` line: which picture, against which golden PNG, how close.
+struct PictureCheck {
+    QString file;                               // as written: relative to the scenario's folder
+    QString target = QStringLiteral("display"); // display, window or an item's objectName
+    int levels = 48;                            // a channel may be off by this much (of 255)
+    double share = 0.0025;                      // of the pixels that may differ by more
+};
+
 // What expectations read from the running host.
 class Probe {
 public:
@@ -55,25 +67,38 @@ public:
     // False when the plug-in sent no command with that opcode yet.
     virtual bool lastFrame(unsigned opcode, std::vector<uint8_t>* bytes) = 0;
     virtual QString screen() = 0;
+    // The screens the display declares.
+    virtual QStringList screens() = 0;
+    // A property of the window's item of that objectName; false and why not
+    // (naming the nearest names) when there is no such item or property.
+    virtual bool itemValue(const QString& item, const QString& property, QVariant* value,
+                           QString* error) = 0;
+    // Whether the picture matches its golden image; otherwise *got says how far
+    // it is off and where the actual and difference pictures went, and *settled
+    // is set when looking again cannot help (no golden file, no such item).
+    virtual bool pictureMatches(const PictureCheck& check, QString* got, bool* settled) = 0;
     virtual const EventLog& events() = 0;
 };
 
 struct Expectation {
-    enum What { Value, Call, Vehicle, Frame, Signal, Signals, Screen, Error };
+    enum What { Value, Call, Vehicle, Frame, Signal, Signals, Screen, Error, Item, Image };
     What what = Value;
     // No such signal, frame or error line: fails as soon as one is seen, holds
     // once withinMs (the window of `for`) has passed without one.
     bool absent = false;
     bool exactly = false; // Signals: nothing between them
     QStringList args;     // Call: the arguments as written
-    QString name;         // property, vehicle value or signal name
+    QString name;         // property, vehicle value, signal or item name
+    QString property;     // Item: the item's property
+    PictureCheck picture; // Image
     int index = -1;       // vehicle list element, or -1
     QStringList pattern;  // values, arguments or bytes; "*" matches anything
     bool openEnd = false; // frame: bytes after the pattern do not matter
     unsigned opcode = 0;
     int count = -1; // signal, error: exactly this many, or -1 for at least one
     qint64 withinMs = kDefaultWithinMs;
-    QString text; // the line after "expect", for messages and reports
+    bool withinGiven = false; // the line ends with `within SECONDS`
+    QString text;             // the line after "expect", for messages and reports
 
     // One look. True when it holds; otherwise *got says what was there, and
     // *settled is set when waiting can no longer change the outcome.
@@ -89,6 +114,9 @@ bool parseExpect(const QStringList& words, Expectation* out, QString* error);
 
 // Whether value (as text) matches one pattern word.
 bool matchesWord(const QString& pattern, const QVariant& value);
+
+// Up to n of names closest to name (fewest edits first), for messages.
+QStringList nearestNames(const QStringList& names, const QString& name, int n = 3);
 
 } // namespace host
 

@@ -175,18 +175,22 @@ QString unknownCall(const Expectation& e, Probe& probe) {
     return QString();
 }
 
-// expect vehicle NAME[ [I]] VALUE...: NAME or NAME[INDEX], INDEX of one to
-// three digits.
+// expect vehicle NAME[ [I]] VALUE...: NAME, NAME[INDEX] (INDEX of one to
+// three digits) or NAME.ITEM, as the vehicle commands name a list's elements.
 
 bool parseVehicle(const QStringList& w, Expectation* e, QString* error) {
     const QString word = w.value(1);
     const int open = word.indexOf('[');
+    const int dot = word.indexOf('.');
     const QStringView name = QStringView(word).left(open < 0 ? word.size() : open);
     const QStringView index =
         open < 0 ? QStringView() : QStringView(word).mid(open + 1, word.size() - open - 2);
-    if (!isIdentifier(name) || (open >= 0 && (!word.endsWith(']') || !isDigits(index, 1, 3))))
-        return fail(error, QStringLiteral("expect vehicle: '%1' is not a value name (NAME or "
-                                          "NAME[INDEX])")
+    const bool named = dot > 0 && open < 0 && isIdentifier(QStringView(word).left(dot)) &&
+                       isIdentifier(QStringView(word).mid(dot + 1));
+    if (!named &&
+        (!isIdentifier(name) || (open >= 0 && (!word.endsWith(']') || !isDigits(index, 1, 3)))))
+        return fail(error, QStringLiteral("expect vehicle: '%1' is not a value name (NAME, "
+                                          "NAME[INDEX] or NAME.ITEM)")
                                .arg(w.value(1)));
     e->name = name.toString();
     e->index = open < 0 ? -1 : index.toInt();
@@ -372,19 +376,102 @@ QString unknownSignals(const Expectation& e, Probe& probe) {
     return QString();
 }
 
-// expect screen NAME: the screen the display shows.
+// expect screen NAME: the screen the display shows, one it declares; which
+// screens there are, the display says once it has loaded.
 
 bool parseScreen(const QStringList& w, Expectation* e, QString* error) {
-    if (w.size() != 2 || !screenNames().contains(w[1].toLower()))
-        return fail(error,
-                    QStringLiteral("expect screen: give one of %1").arg(screenNames().join('|')));
-    e->pattern = QStringList{w[1].toLower()};
+    if (w.size() != 2)
+        return fail(error, QStringLiteral("expect screen: give one screen name"));
+    e->pattern = QStringList{w[1]};
     return true;
 }
 
-bool checkScreen(const Expectation& e, Probe& probe, quint64, QString* got, bool*) {
+bool checkScreen(const Expectation& e, Probe& probe, quint64, QString* got, bool* settled) {
+    QString why;
+    const QString want = declaredScreen(probe.screens(), e.pattern[0], &why);
+    if (want.isEmpty()) {
+        *got = why;
+        *settled = true;
+        return false;
+    }
     *got = probe.screen();
-    return *got == e.pattern[0];
+    return *got == want;
+}
+
+// expect item NAME.PROPERTY VALUE...: a property of the window's QML item of
+// that objectName. objectNames may hold dots themselves, properties do not.
+
+bool parseItem(const QStringList& w, Expectation* e, QString* error) {
+    const QString target = w.value(1);
+    const int dot = target.lastIndexOf('.');
+    if (dot <= 0 || !isIdentifier(target.mid(dot + 1)))
+        return fail(error, QStringLiteral("expect item: '%1' is not an item's property "
+                                          "(OBJECTNAME.PROPERTY)")
+                               .arg(target));
+    if (w.size() < 3)
+        return fail(error, QStringLiteral("expect item %1: give the value").arg(target));
+    // The value is the rest of the line; quotes around it keep its spaces.
+    QString value = QStringList(w.mid(2)).join(' ');
+    if (value.size() >= 2 && value.startsWith('"') && value.endsWith('"'))
+        value = value.mid(1, value.size() - 2);
+    e->name = target.left(dot);
+    e->property = target.mid(dot + 1);
+    e->pattern = QStringList{value};
+    return true;
+}
+
+bool checkItem(const Expectation& e, Probe& probe, quint64, QString* got, bool* settled) {
+    QVariant v;
+    QString why;
+    if (!probe.itemValue(e.name, e.property, &v, &why)) {
+        *got = why;
+        *settled = true;
+        return false;
+    }
+    *got = valueText(v);
+    if (e.pattern[0] != QLatin1String("*") && e.pattern[0].contains('*'))
+        return matchesText(e.pattern[0], *got);
+    return matchesWord(e.pattern[0], v);
+}
+
+// expect image FILE.png [display|window|ITEM] [tolerance LEVELS PERCENT%]: the
+// picture against a golden PNG, taken when the line is due unless it has
+// `within`.
+
+bool parseImage(const QStringList& words, Expectation* e, QString* error) {
+    QStringList w = words.mid(1);
+    PictureCheck c;
+    if (w.size() >= 3 && w[w.size() - 3].toLower() == QLatin1String("tolerance")) {
+        const QString levels = w[w.size() - 2];
+        QString percent = w.last();
+        const bool hasSign = percent.endsWith('%');
+        percent.chop(hasSign ? 1 : 0);
+        if (!isDigits(levels, 1, 3) || levels.toInt() > 255 || !hasSign ||
+            !isDecimal(percent, 3, 3) || percent.toDouble() > 100.0)
+            return fail(error, QStringLiteral("expect image: tolerance takes LEVELS (0 to 255) "
+                                              "and PERCENT% (0 to 100), not '%1 %2'")
+                                   .arg(levels, w.last()));
+        c.levels = levels.toInt();
+        c.share = percent.toDouble() / 100.0;
+        w = w.mid(0, w.size() - 3);
+    }
+    if (w.isEmpty() || !w[0].endsWith(QLatin1String(".png"), Qt::CaseInsensitive))
+        return fail(error, QStringLiteral("expect image: give the golden picture's FILE.png"));
+    if (w.size() > 2)
+        return fail(error, QStringLiteral("expect image %1: give one of display, window or an "
+                                          "item's objectName, then tolerance LEVELS PERCENT%")
+                               .arg(w[0]));
+    c.file = w[0];
+    if (w.size() == 2)
+        c.target = w[1];
+    e->picture = c;
+    if (!e->withinGiven)
+        e->withinMs = 0;
+    return true;
+}
+
+bool checkImage(const Expectation& e, Probe& probe, quint64, QString* got, bool* settled) {
+    return probe.pictureMatches(e.picture, got, settled);
 }
 
 // expect [no] error TEXT... [count N]: an error line written since the
@@ -440,6 +527,8 @@ const QVector<ExpectKind>& expectKinds() {
         {Expectation::Signal, "signal", true, parseSignal, checkSignal, unknownSignal},
         {Expectation::Signals, "signals", false, parseSignals, checkSignals, unknownSignals},
         {Expectation::Screen, "screen", false, parseScreen, checkScreen, nullptr},
+        {Expectation::Item, "item", false, parseItem, checkItem, nullptr},
+        {Expectation::Image, "image", false, parseImage, checkImage, nullptr},
         {Expectation::Error, "error", true, parseError, checkError, nullptr},
     };
     return kinds;

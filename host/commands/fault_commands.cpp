@@ -1,6 +1,8 @@
 // The vehicle misbehaving on cue: raw notifications of any kind, reads that
 // fail or come back short, services that detach and come back.
 
+#include <climits>
+
 #include "commands/handlers.h"
 #include "vehicle.h"
 
@@ -53,6 +55,17 @@ bool clampNotify(const QStringList&, Args& a, Command* out) {
         return false;
     out->run = [state](Context& c, QString*) {
         c.vehicle->notifyCommon(APP_COMM_ID_CLAMP_POWER, state);
+        return true;
+    };
+    return true;
+}
+
+bool commonNotify(const QStringList&, Args& a, Command* out) {
+    int id = 0, state = 0;
+    if (!a.count(2, 2) || !a.integer(1, 0, 65535, &id) || !a.integer(2, INT_MIN, INT_MAX, &state))
+        return false;
+    out->run = [id, state](Context& c, QString*) {
+        c.vehicle->notifyCommon(id, state);
         return true;
     };
     return true;

@@ -43,8 +43,13 @@ bool attach(const QStringList& w, Args& a, Command* out);
 // The vehicle misbehaving on cue
 bool videoNotify(const QStringList& w, Args& a, Command* out);
 bool clampNotify(const QStringList& w, Args& a, Command* out);
+bool commonNotify(const QStringList& w, Args& a, Command* out);
 bool readFault(const QStringList& w, Args& a, Command* out);
 bool service(const QStringList& w, Args& a, Command* out);
+
+// A capture played back
+bool reply(const QStringList& w, Args& a, Command* out);
+bool replay(const QStringList& w, Args& a, Command* out);
 
 // The controller
 bool call(const QStringList& w, Args& a, Command* out);

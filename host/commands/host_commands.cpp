@@ -12,11 +12,11 @@ namespace host {
 namespace handlers {
 
 bool show(const QStringList& w, Args& a, Command* out) {
-    Q_UNUSED(w);
-    int screen = 0;
-    if (!a.count(1, 1) || !a.choice(1, screenNames(), &screen))
+    // Which screens there are, the display says once it has loaded.
+    if (!a.count(1, 1))
         return false;
-    const QString s = screenNames()[screen];
+    const QString& s = w[1];
+    out->screen = s;
     out->run = [s](Context& c, QString* e) { return c.stage->show(s, e); };
     return true;
 }
@@ -55,6 +55,12 @@ bool screenshot(const QStringList& w, Args& a, Command* out) {
     if (w.size() == 3 && !a.onOff(2, "display", "window", &displayOnly))
         return false;
     out->run = [shot, displayOnly](Context& c, QString* e) {
+        if (c.source != nullptr && c.source->isClient() && !c.stage->takesScreenshots()) {
+            *e = QStringLiteral("screenshot %1 not written: the host runs without "
+                                "--screenshot-dir")
+                     .arg(shot);
+            return false;
+        }
         return c.stage->screenshot(shot, displayOnly, e);
     };
     return true;
@@ -99,6 +105,8 @@ bool expect(const QStringList& w, Args& a, Command* out) {
     auto e = std::make_shared<Expectation>();
     if (!parseExpect(w.mid(1), e.get(), a.error()))
         return false;
+    if (e->what == Expectation::Screen)
+        out->screen = e->pattern.value(0);
     out->expect = e;
     return true;
 }
@@ -115,6 +123,9 @@ bool ramp(const QStringList& w, Args& a, Command* out) {
     const int from = ends[0];
     const int to = ends[1];
     const qint64 ms = std::llround(w[n - 1].toDouble() * 1000.0);
+    const QString finer = finerThanMilliseconds(w[n - 1]);
+    if (!finer.isEmpty())
+        return a.fail(QStringLiteral("ramp: %1").arg(finer));
     if (!isDecimal(w[n - 1], 4, 3) || ms <= 0 || ms > qint64(3600) * 1000)
         return a.fail(QStringLiteral("ramp: '%1' is not a duration from 0.001 to 3600 seconds")
                           .arg(w[n - 1]));

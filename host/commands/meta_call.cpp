@@ -112,7 +112,24 @@ bool resolveCall(const QMetaObject& mo, const QString& name, const QStringList& 
     return false;
 }
 
+namespace {
+thread_local int hostCalls = 0;
+} // namespace
+
+HostCall::HostCall() {
+    ++hostCalls;
+}
+
+HostCall::~HostCall() {
+    --hostCalls;
+}
+
+bool HostCall::active() {
+    return hostCalls > 0;
+}
+
 bool invokeCall(QObject* controller, const MetaCall& call, QVariant* result, QString* error) {
+    const HostCall host;
     QGenericArgument args[10];
     QVariantList values = call.args; // invoke() takes pointers into these
     for (int i = 0; i < values.size() && i < 10; ++i)

@@ -36,6 +36,19 @@ bool resolveWrite(const QMetaObject& controller, const QString& name, const QStr
 // False when text is not of that form (no parenthesis: not a call).
 bool splitCallText(const QString& text, QString* name, QStringList* args);
 
+// Held while the host itself writes or calls the controller (`set`, `call`,
+// expectations), so that a watch on the controller's meta-calls can tell these
+// from the screens' own.
+class HostCall {
+public:
+    HostCall();
+    ~HostCall();
+    HostCall(const HostCall&) = delete;
+    HostCall& operator=(const HostCall&) = delete;
+    // Whether the host is calling on this thread now.
+    static bool active();
+};
+
 // One word as a value of type; false with the reason.
 bool convertWord(const QString& word, int type, QVariant* out, QString* error);
 

@@ -113,8 +113,10 @@ QString Reader::line(const QString& line, int lineNo, int begin) {
     if (relative)
         stamp.remove(0, 1);
     qint64 ms = 0;
-    if (!parseSeconds(stamp, &ms))
-        return QStringLiteral("'%1' is not a time in seconds").arg(stamp);
+    if (!parseSeconds(stamp, &ms)) {
+        const QString finer = finerThanMilliseconds(stamp);
+        return finer.isEmpty() ? QStringLiteral("'%1' is not a time in seconds").arg(stamp) : finer;
+    }
     if (relative)
         ms += m_last;
     if (ms > kMaxScenarioMs)
@@ -142,7 +144,8 @@ QString Reader::line(const QString& line, int lineNo, int begin) {
     l.line = lineNo;
     l.begin = commandAt;
     l.kind = command.kind;
-    l.checkedAtStart = command.kind == Command::Expect || bool(command.verify);
+    l.checkedAtStart =
+        command.kind == Command::Expect || bool(command.verify) || !command.screen.isEmpty();
     m_s.lines.push_back(l);
     return QString();
 }

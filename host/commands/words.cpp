@@ -34,4 +34,12 @@ bool isIdentifier(QStringView s) {
     return true;
 }
 
+QString finerThanMilliseconds(QStringView s) {
+    const qsizetype dot = s.indexOf(QLatin1Char('.'));
+    if (dot < 0 || s.size() - dot - 1 <= 3 || !isDecimal(s, 13, int(s.size() - dot - 1)))
+        return QString();
+    return QStringLiteral("'%1' has more than three decimals; times count whole milliseconds")
+        .arg(s);
+}
+
 } // namespace host

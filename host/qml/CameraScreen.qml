@@ -123,6 +123,7 @@ Item {
         Text { anchors.centerIn: parent; text: "R"; color: screen.cvbs !== 0 ? "#161616" : Theme.dim
                font.family: Theme.font; font.pixelSize: 18; font.bold: true }
     }
-    // The parking screen, whose once-per-frame copy of the PDC state this shows.
+    // The parking store (ParkingStore.qml), whose once-per-frame copy of the PDC
+    // state this shows.
     property var pdc: ({ zoneA: 0, zoneB: 0, zoneC: 0, zoneD: 0, frontState: 0, rearState: 0 })
 }

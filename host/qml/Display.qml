@@ -71,7 +71,7 @@ Rectangle {
         ParkingScreen { id: parking; objectName: "parkingScreen"; visible: display.screen === "parking" }
         CameraScreen {
             id: camera; objectName: "cameraScreen"; visible: display.screen === "camera"
-            pdc: parking
+            pdc: parking.store
         }
         SurroundScreen { id: surround; objectName: "surroundScreen"; visible: display.screen === "surround" }
         SystemScreen { id: system; objectName: "systemScreen"; visible: display.screen === "system" }

@@ -2,107 +2,25 @@ import QtQuick 2.15
 import "."
 
 // Park distance control: the zones around the car, the eight sensor values, the
-// state of each side and the connection states of the PDC and BSW units.
-// PDC frames can come by the thousand: a signal only marks the screen stale,
-// and the screen reads the controller at most once per frame (`tick`), into
-// plain properties that the items bind to.
+// state of each side and the connection states of the PDC and BSW units. The
+// values are its store's (ParkingStore.qml), read at most once per frame.
 Item {
     id: screen
     width: 800; height: 380
 
-    property int frontState: 0
-    property int rearState: 0
-    property int frontOn: 0
-    property int rearOn: 0
-    property int zoneA: 0
-    property int zoneB: 0
-    property int zoneC: 0
-    property int zoneD: 0
-    property int fl: 0
-    property int flm: 0
-    property int frm: 0
-    property int fr: 0
-    property int rl: 0
-    property int rlm: 0
-    property int rrm: 0
-    property int rr: 0
-    property bool seen: false // a PDC signal has come
-    property bool stale: false
-    // What the last pass of the controller's signal plan said: a fault, a side
-    // off, or both sides active. It follows the sides' states, so it never
-    // outlives the state it names.
-    readonly property string lastEvent: !seen ? "–"
-        : frontState >= 2 || rearState >= 2 ? "error"
-        : frontState === 0 || rearState === 0 ? "a side is off" : "both sides active"
-    property var conn: ({})
-    property var connEvent: ({})
+    // The PDC values as the controller reports them; the view only shows them.
+    property ParkingStore store: ParkingStore {}
+    readonly property int frontState: store.frontState
+    readonly property int rearState: store.rearState
+    readonly property int frontOn: store.frontOn
+    readonly property int rearOn: store.rearOn
 
     function stateText(s) { return ["off", "active", "fault", "fault"][s] || ("state " + s) }
     function stateColor(s) { return s === 1 ? Theme.good : s >= 2 ? Theme.bad : Theme.dim }
-    function readStates() {
-        frontState = acCtrl.getPDCFrontSystemStatus()
-        rearState = acCtrl.getPDCRearSystemStatus()
-        frontOn = acCtrl.getPdcFrontSysStatus()
-        rearOn = acCtrl.getPdcRearSysStatus()
-    }
-    function readZones() {
-        zoneA = acCtrl.iPDCZoneAStatus; zoneB = acCtrl.iPDCZoneBStatus
-        zoneC = acCtrl.iPDCZoneCStatus; zoneD = acCtrl.iPDCZoneDStatus
-        fl = acCtrl.iPDCZoneFLStatus; flm = acCtrl.iPDCZoneFLMStatus
-        frm = acCtrl.iPDCZoneFRMStatus; fr = acCtrl.iPDCZoneFRStatus
-        rl = acCtrl.iPDCZoneRLStatus; rlm = acCtrl.iPDCZoneRLMStatus
-        rrm = acCtrl.iPDCZoneRRMStatus; rr = acCtrl.iPDCZoneRRStatus
-    }
-    function refresh() {
-        tick.stop()
-        stale = false
-        readStates()
-        readZones()
-    }
-    function mark() {
-        seen = true
-        if (!tick.running)
-            tick.start()
-    }
-    function pollConnections() {
-        conn = { bsw: acCtrl.getBswConnState(), front: acCtrl.getPdcFrontConnState(),
-                 rear: acCtrl.getPdcRearConnState(), hfront: acCtrl.getHighPdcFrontConnState(),
-                 hrear: acCtrl.getHighPdcRearConnState(), sys: acCtrl.getBswSysInfo() }
-    }
-    function connEventSeen(key, value) {
-        var e = connEvent
-        e[key] = value
-        connEvent = e
-        pollConnections()
-    }
     function sensorText(v) { return v === -1 ? "fault" : v === 0 ? "–" : "level " + v }
 
-    // About one frame at 60 Hz: however many signals came, one read.
-    Timer { id: tick; interval: 16; onTriggered: screen.refresh() }
-
-    Component.onCompleted: { refresh(); pollConnections() }
-    onVisibleChanged: if (visible) { refresh(); pollConnections() }
-
-    Connections {
-        target: acCtrl
-        function onPdcError() { screen.mark() }
-        function onPdcDisable() { screen.mark() }
-        function onPdcZoneAStatusChanged() { screen.mark() }
-        function onPdcZoneBStatusChanged() { screen.mark() }
-        function onPdcZoneCStatusChanged() { screen.mark() }
-        function onPdcZoneDStatusChanged() { screen.mark() }
-        function onPdcZoneFrontStatusChanged() { screen.mark() }
-        function onPdcZoneRearStatusChanged() { screen.mark() }
-        function onPdcOn() { screen.mark() }
-        function onPdcOff() { screen.mark() }
-        function onPdcchange(m_pdcRearSystemStatus, m_pdcFrontSystemStatus) { screen.mark() }
-        function onPdcFrontConnEvent(pdcFrontCon) { screen.connEventSeen("front", pdcFrontCon) }
-        function onPdcRearConnEvent(pdcRearCon) { screen.connEventSeen("rear", pdcRearCon) }
-        function onHighPdcFrontConnEvent(hpdcFrontCon) { screen.connEventSeen("hfront", hpdcFrontCon) }
-        function onHighPdcRearConnEvent(hpdcRearCon) { screen.connEventSeen("hrear", hpdcRearCon) }
-        function onBsw1statusChangedEvent(bsw1) { screen.connEventSeen("bsw", bsw1) }
-        function onBswSysInfoChangeEvent(bswInfo) { screen.connEventSeen("sys", bswInfo) }
-    }
+    Component.onCompleted: { store.refresh(); store.pollConnections() }
+    onVisibleChanged: if (visible) { store.refresh(); store.pollConnections() }
 
     // Left: state of both sides and the PDC switch.
     Rectangle {
@@ -130,18 +48,18 @@ Item {
                     }
                 }
             }
-            Text { text: "last: " + screen.lastEvent; color: Theme.dim; font.family: Theme.font; font.pixelSize: 11 }
+            Text { text: "last: " + screen.store.lastEvent; color: Theme.dim; font.family: Theme.font; font.pixelSize: 11 }
             Item { width: 1; height: 40 }
             HButton {
                 objectName: "parking.toggle"
                 width: 192; height: 48
                 text: screen.frontOn === 1 || screen.rearOn === 1 ? "PDC OFF" : "PDC ON"
-                onClicked: acCtrl.setPdcState(screen.frontOn === 1 || screen.rearOn === 1 ? 0 : 1)
+                onClicked: screen.store.togglePdc()
             }
             HButton {
                 objectName: "parking.refresh"
                 width: 192; height: 40; text: "READ PDC STATUS"; fontSize: 12
-                onClicked: { acCtrl.getPDCInfo(); screen.pollConnections() }
+                onClicked: screen.store.readUnits()
             }
         }
         Rectangle {
@@ -161,8 +79,8 @@ Item {
     PdcView {
         objectName: "parking.view"
         x: 240; y: 10; width: 320; height: 360
-        zoneA: screen.zoneA; zoneB: screen.zoneB
-        zoneC: screen.zoneC; zoneD: screen.zoneD
+        zoneA: screen.store.zoneA; zoneB: screen.store.zoneB
+        zoneC: screen.store.zoneC; zoneD: screen.store.zoneD
         frontState: screen.frontState; rearState: screen.rearState
     }
 
@@ -173,14 +91,14 @@ Item {
         Column {
             x: 14; y: 12; spacing: 3
             Text { text: "SENSORS"; color: Theme.dim; font.family: Theme.font; font.pixelSize: 11; font.bold: true }
-            Text { text: "zones A " + screen.zoneA + "  B " + screen.zoneB +
-                         "  C " + screen.zoneC + "  D " + screen.zoneD
+            Text { text: "zones A " + screen.store.zoneA + "  B " + screen.store.zoneB +
+                         "  C " + screen.store.zoneC + "  D " + screen.store.zoneD
                    color: Theme.text; font.family: Theme.font; font.pixelSize: 12 }
             Repeater {
                 model: ["FL", "FLM", "FRM", "FR", "RL", "RLM", "RRM", "RR"]
                 Row {
-                    readonly property int value: [screen.fl, screen.flm, screen.frm, screen.fr,
-                                                  screen.rl, screen.rlm, screen.rrm, screen.rr][index]
+                    readonly property int value: [screen.store.fl, screen.store.flm, screen.store.frm, screen.store.fr,
+                                                  screen.store.rl, screen.store.rlm, screen.store.rrm, screen.store.rr][index]
                     spacing: 6
                     Text { width: 40; text: modelData; color: Theme.dim; font.family: Theme.font; font.pixelSize: 12 }
                     Text { text: screen.sensorText(parent.value)
@@ -197,8 +115,8 @@ Item {
                     spacing: 6
                     Text { width: 100; text: modelData[0]; color: Theme.dim; font.family: Theme.font; font.pixelSize: 11 }
                     Text {
-                        property var v: screen.conn[modelData[1]]
-                        property var ev: screen.connEvent[modelData[1]]
+                        property var v: screen.store.conn[modelData[1]]
+                        property var ev: screen.store.connEvent[modelData[1]]
                         text: (modelData[1] === "sys" ? String(v) : (Theme.connNames[v] || String(v)))
                               + (ev === undefined ? "" : "  (event " + ev + ")")
                         color: v === 1 ? Theme.good : v === 2 ? Theme.bad : Theme.text
@@ -210,9 +128,9 @@ Item {
     }
 
     function summary() {
-        if (tick.running)
-            refresh()
-        return { frontState: frontState, rearState: rearState, frontOn: frontOn, rearOn: rearOn,
-                 fault: frontState >= 2 || rearState >= 2, lastEvent: lastEvent }
+        store.current()
+        return { frontState: store.frontState, rearState: store.rearState, frontOn: store.frontOn,
+                 rearOn: store.rearOn, fault: store.frontState >= 2 || store.rearState >= 2,
+                 lastEvent: store.lastEvent }
     }
 }

@@ -112,8 +112,8 @@ int exportScreens(const QString& dir, QString* error) {
     return out.size();
 }
 
-ScreenLoader::ScreenLoader(QQmlEngine* engine, const QString& folder)
-    : m_engine(engine), m_folder(folder) {
+ScreenLoader::ScreenLoader(QQmlEngine* engine, const QString& folder, bool follow)
+    : m_engine(engine), m_folder(folder), m_follow(follow) {
     m_entry = folder.isEmpty()
                   ? QUrl(QStringLiteral("qrc:/qml/%1").arg(kScreensEntry))
                   : QUrl::fromLocalFile(
@@ -155,6 +155,14 @@ bool ScreenLoader::attach(QQuickWindow* window, QString* error) {
     if (m_folder.isEmpty()) {
         if (!load()) {
             *error = QStringLiteral("the QML screens did not load");
+            return false;
+        }
+        return true;
+    }
+    if (!m_follow) {
+        // No fix can follow: a folder that does not load ends the run.
+        if (!load()) {
+            *error = QStringLiteral("the screens of %1 did not load").arg(m_folder);
             return false;
         }
         return true;
@@ -326,6 +334,7 @@ QVariantMap ScreenLoader::state() const {
     m["folder"] = m_folder.isEmpty() ? QString() : QFileInfo(m_folder).absoluteFilePath();
     m["loads"] = m_loads;
     m["failures"] = m_failures;
+    m["follows"] = !m_folder.isEmpty() && m_follow;
     m["errors"] = m_errors;
     return m;
 }

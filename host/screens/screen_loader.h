@@ -3,8 +3,8 @@
 
 // The HMI's screens inside the host's window: the built-in ones from the
 // resources, or those of a folder (--qml DIR), reloaded whenever a file in it
-// changes. A reload keeps the vehicle, the plug-in and the window; a screens
-// file with an error is reported in the window and on stderr, and the last good
+// changes (on the virtual clock: loaded once). A reload keeps the vehicle, the plug-in and the
+// window; a screens file with an error is reported in the window and on stderr, and the last good
 // screens stay until it is fixed.
 
 #include <QFileSystemWatcher>
@@ -35,8 +35,9 @@ int exportScreens(const QString& dir, QString* error);
 class ScreenLoader : public QObject {
     Q_OBJECT
 public:
-    // folder empty: the built-in screens.
-    ScreenLoader(QQmlEngine* engine, const QString& folder);
+    // folder empty: the built-in screens. follow: a folder's screens load again
+    // whenever a file in it changes; otherwise once.
+    ScreenLoader(QQmlEngine* engine, const QString& folder, bool follow = true);
 
     // Loads the screens into the window's item named "screens". False only when
     // the window has no such item, or the built-in screens do not load. The
@@ -64,6 +65,7 @@ private:
 
     QQmlEngine* m_engine;
     QString m_folder;
+    bool m_follow;
     QUrl m_entry;
     QPointer<QQuickItem> m_slot;
     QPointer<QQuickItem> m_display;

@@ -27,6 +27,14 @@ void CoverageLog::start(SignalTap* tap) {
         recorder->opcode(early.first, early.second);
     m_early.clear();
     m_recorder = std::move(recorder);
+    // QML's writes and calls; the host's own `set` and `call` count themselves.
+    coverage::Recorder* r = m_recorder.get();
+    m_calls.watch(tap->source(), [r](CallWatch::Kind kind, const QString& name) {
+        if (kind == CallWatch::PropertyWritten)
+            r->propertyWritten(name);
+        else
+            r->methodCalled(name);
+    });
 }
 
 void CoverageLog::opcode(int opcode, bool sent) {

@@ -3,8 +3,9 @@
 
 // --coverage FILE: what this run touched of the controller's interface. It
 // listens to the controller's signal tap, is told what crossed the platform
-// boundary and what the screens name, lends its recorder to the probe and the
-// commands, and writes the file whole when the session ends.
+// boundary and what the screens name, watches what the screens write and call
+// on the controller, lends its recorder to the probe and the commands, and
+// writes the file whole when the session ends.
 
 #include <QString>
 #include <QStringList>
@@ -15,6 +16,7 @@
 
 #include "base/signal_tap.h"
 #include "interface_recorder.h"
+#include "session/call_watch.h"
 #include "sim_control.h"
 #include "vehicle.h"
 
@@ -46,6 +48,7 @@ private:
     std::vector<std::pair<int, bool>> m_early; // opcodes before the controller was there
     SignalTap* m_tap = nullptr;
     std::unique_ptr<coverage::Recorder> m_recorder;
+    CallWatch m_calls; // last: it goes first, before the recorder it tells
 };
 
 } // namespace host

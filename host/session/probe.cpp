@@ -8,7 +8,7 @@
 
 namespace host {
 
-ControllerProbe::ControllerProbe(const EventLog* events, const WindowStage* stage,
+ControllerProbe::ControllerProbe(const EventLog* events, WindowStage* stage,
                                  std::function<QVariantMap()> vehicleState)
     : m_events(events), m_stage(stage), m_vehicleState(std::move(vehicleState)) {}
 
@@ -83,6 +83,19 @@ bool ControllerProbe::lastFrame(unsigned opcode, std::vector<uint8_t>* bytes) {
 
 QString ControllerProbe::screen() {
     return m_stage->screen();
+}
+
+QStringList ControllerProbe::screens() {
+    return m_stage->screens();
+}
+
+bool ControllerProbe::itemValue(const QString& item, const QString& property, QVariant* value,
+                                QString* error) {
+    return m_stage->itemValue(item, property, value, error);
+}
+
+bool ControllerProbe::pictureMatches(const PictureCheck& check, QString* got, bool* settled) {
+    return m_stage->pictureMatches(check, got, settled);
 }
 
 const EventLog& ControllerProbe::events() {

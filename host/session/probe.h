@@ -21,7 +21,7 @@ class WindowStage;
 
 class ControllerProbe : public Probe {
 public:
-    ControllerProbe(const EventLog* events, const WindowStage* stage,
+    ControllerProbe(const EventLog* events, WindowStage* stage,
                     std::function<QVariantMap()> vehicleState);
 
     void setController(QObject* controller) { m_controller = controller; }
@@ -37,11 +37,15 @@ public:
     QVariantMap vehicleState() override;
     bool lastFrame(unsigned opcode, std::vector<uint8_t>* bytes) override;
     QString screen() override;
+    QStringList screens() override;
+    bool itemValue(const QString& item, const QString& property, QVariant* value,
+                   QString* error) override;
+    bool pictureMatches(const PictureCheck& check, QString* got, bool* settled) override;
     const EventLog& events() override;
 
 private:
     const EventLog* m_events;
-    const WindowStage* m_stage;
+    WindowStage* m_stage;
     std::function<QVariantMap()> m_vehicleState;
     QPointer<QObject> m_controller;
     coverage::Recorder* m_coverage = nullptr;

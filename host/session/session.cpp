@@ -1,6 +1,9 @@
 #include "session/session.h"
+
 #include "base/error_line.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QQuickItem>
@@ -38,6 +41,14 @@ Session::Session(const Options& options, const Scenario& scenario)
       m_consoleTrace(options.trace) {
     m_context.vehicle = &m_vehicle;
     m_context.stage = &m_stage;
+    // Golden pictures lie beside the scenario; a mismatch's pictures go beside
+    // the report, or among the screenshots.
+    const QString failures =
+        !options.junit.isEmpty() ? QFileInfo(options.junit).absolutePath() : options.screenshotDir;
+    m_stage.setPictureFolders(options.scenario.isEmpty()
+                                  ? QDir::currentPath()
+                                  : QFileInfo(options.scenario).absolutePath(),
+                              failures);
     m_context.session = this;
     m_tracer.setSink([this](const TraceEvent& e) { traceEvent(e); });
     m_tracer.setRecordSink([this](const sim::Record& r) {
@@ -148,6 +159,30 @@ bool Session::started(QObject* controller, const QVector<CapturedSignal>& startu
     // What the name checks above read is no part of the run.
     m_probe.setCoverage(m_coverage.recorder());
     m_context.coverage = m_coverage.recorder();
+    return true;
+}
+
+bool Session::checkScreens(QString* error) const {
+    // Screens that failed to load are being fixed; their names are checked as
+    // the lines run.
+    if (m_stage.display() == nullptr)
+        return true;
+    const QStringList declared = m_stage.screens();
+    const Scenario& scenario = m_player.scenario();
+    for (const ScenarioLine& l : scenario.lines) {
+        ScenarioEvent e;
+        QString why;
+        if (!l.checkedAtStart || !scenario.event(l, &e, &why) || e.command.screen.isEmpty() ||
+            !declaredScreen(declared, e.command.screen, &why).isEmpty())
+            continue;
+        *error = QStringLiteral("%1:%2: %3: %4")
+                     .arg(scenario.file)
+                     .arg(l.line)
+                     .arg(e.command.kind == Command::Expect ? QStringLiteral("expect screen")
+                                                            : QStringLiteral("show"),
+                          why);
+        return false;
+    }
     return true;
 }
 

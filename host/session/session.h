@@ -25,8 +25,8 @@
 #include "session/coverage_log.h"
 #include "session/player.h"
 #include "session/probe.h"
-#include "session/recorder.h"
 #include "session/reports.h"
+#include "session/scenario_recorder.h"
 #include "session/stage.h"
 #include "session/vehicle_model.h"
 #include "vehicle.h"
@@ -63,6 +63,9 @@ public:
     // while it started, recorded as if it came now.
     bool started(QObject* controller, const QVector<CapturedSignal>& startup, QString* error);
     // The screens' QML texts, for the properties they bind to.
+    // The screens the scenario's `show` and `expect screen` lines name are
+    // ones the display declares; false with FILE:LINE: why, when one is not.
+    bool checkScreens(QString* error) const;
     void screensLoaded(const QStringList& qmlTexts) { m_coverage.screens(qmlTexts, m_contextName); }
     bool attachWindow(QObject* root, QString* error);
     // The root item of the screens, again after each reload.
@@ -148,7 +151,7 @@ private:
     CoverageLog m_coverage;
     QString m_contextName = QStringLiteral("acCtrl");
     Player m_player;
-    Recorder m_recorder;
+    ScenarioRecorder m_recorder;
     WindowStage m_stage;
     ControllerProbe m_probe;
     Context m_context;

@@ -4,7 +4,10 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QImageWriter>
+#include <QJSValue>
+#include <QMetaProperty>
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QQmlProperty>
@@ -17,7 +20,9 @@
 #include <cstdio>
 
 #include "base/output.h"
+#include "commands/expect.h"
 #include "screens/find_item.h"
+#include "screens/image_compare.h"
 #include "session/reports.h"
 
 namespace host {
@@ -38,16 +43,39 @@ QQuickItem* topItemAt(QQuickItem* item, const QPointF& scenePos) {
     return item->contains(item->mapFromScene(scenePos)) ? item : nullptr;
 }
 
+// The objectNames of item and everything below it in the visual tree.
+void collectNames(const QQuickItem* item, QStringList* names) {
+    if (!item->objectName().isEmpty())
+        names->append(item->objectName());
+    const QList<QQuickItem*> children = item->childItems();
+    for (const QQuickItem* child : children)
+        collectNames(child, names);
+}
+
+QStringList propertyNames(const QObject* object) {
+    QStringList names;
+    const QMetaObject* mo = object->metaObject();
+    for (int i = 0; i < mo->propertyCount(); ++i)
+        names << QString::fromLatin1(mo->property(i).name());
+    return names;
+}
+
 // The PNG at zlib's fastest level: Qt's PNG writer maps quality 80 to 89 to
-// level 1. The same pixels in about a third less time than Qt's default
-// (level 6), for files about a fifth larger.
+// level 1. The same pixels in about a quarter less time than Qt's default
+// (level 6), for files a few per cent larger.
 constexpr int kFastPngQuality = 85;
 
-bool encodePng(const QImage& image, QByteArray* png) {
-    QBuffer buffer(png);
+// Encoded in memory first: the PNG writer has no way to report a short write.
+bool savePng(const QImage& image, const QString& path, QString* why) {
+    QByteArray png;
+    QBuffer buffer(&png);
     QImageWriter writer(&buffer, "png");
     writer.setQuality(kFastPngQuality);
-    return buffer.open(QIODevice::WriteOnly) && writer.write(image);
+    if (!buffer.open(QIODevice::WriteOnly) || !writer.write(image)) {
+        *why = QStringLiteral("PNG encoding failed");
+        return false;
+    }
+    return saveWhole(path, png, why);
 }
 
 } // namespace
@@ -70,12 +98,62 @@ QString WindowStage::screen() const {
     return QQmlProperty::read(m_display, QStringLiteral("screen")).toString();
 }
 
+QStringList WindowStage::screens() const {
+    if (m_display == nullptr)
+        return {};
+    QVariant list = QQmlProperty::read(m_display, QStringLiteral("screens"));
+    if (list.userType() == qMetaTypeId<QJSValue>())
+        list = list.value<QJSValue>().toVariant();
+    return declaredScreens(list);
+}
+
+QQuickItem* WindowStage::namedItem(const QString& name, QString* error) const {
+    QQuickItem* found = findItem(m_window->contentItem(), name);
+    if (found == nullptr && makeChrome()) {
+        // Their layouts place them in the next frame: render it now.
+        m_window->grabWindow();
+        found = findItem(m_window->contentItem(), name);
+    }
+    if (found == nullptr) {
+        QStringList names;
+        collectNames(m_window->contentItem(), &names);
+        *error = QStringLiteral("no item named '%1' (nearest: %2)")
+                     .arg(name, nearestNames(names, name).join(QStringLiteral(", ")));
+    }
+    return found;
+}
+
+bool WindowStage::itemValue(const QString& item, const QString& property, QVariant* value,
+                            QString* error) const {
+    if (m_window == nullptr) {
+        *error = QStringLiteral("no window");
+        return false;
+    }
+    QQuickItem* found = namedItem(item, error);
+    if (found == nullptr)
+        return false;
+    const QQmlProperty p(found, property);
+    if (!p.isValid() || !p.isProperty()) {
+        *error = QStringLiteral("'%1' has no property '%2' (nearest: %3)")
+                     .arg(item, property,
+                          nearestNames(propertyNames(found), property).join(QStringLiteral(", ")));
+        return false;
+    }
+    *value = p.read();
+    if (value->userType() == qMetaTypeId<QJSValue>())
+        *value = value->value<QJSValue>().toVariant();
+    return true;
+}
+
 bool WindowStage::show(const QString& screen, QString* error) {
     if (m_display == nullptr) {
         *error = QStringLiteral("no screens loaded");
         return false;
     }
-    if (!QQmlProperty::write(m_display, QStringLiteral("screen"), screen)) {
+    const QString declared = declaredScreen(screens(), screen, error);
+    if (declared.isEmpty())
+        return false;
+    if (!QQmlProperty::write(m_display, QStringLiteral("screen"), declared)) {
         *error = QStringLiteral("the display has no 'screen' property");
         return false;
     }
@@ -110,14 +188,27 @@ bool WindowStage::pointer(Pointer kind, const QString& target, const QPointF* po
     const QPointF local = pos != nullptr ? *pos : QPointF(item->width() / 2, item->height() / 2);
     const QPointF scene = item->mapToScene(local);
     // A scenario that taps something hidden under a pop-up is wrong; say so.
-    if (kind != Pointer::Move && kind != Pointer::Release && item != m_display) {
+    const bool lands = kind != Pointer::Move && kind != Pointer::Release;
+    if (lands && !QRectF(0, 0, item->width(), item->height()).contains(local)) {
+        *error = QStringLiteral("%1, %2 lies outside '%3', which is %4 x %5")
+                     .arg(local.x())
+                     .arg(local.y())
+                     .arg(target)
+                     .arg(item->width())
+                     .arg(item->height());
+        return false;
+    }
+    if (lands && item != m_display) {
         QQuickItem* top = topItemAt(m_window->contentItem(), scene);
         if (top != item && !item->isAncestorOf(top)) {
             QQuickItem* named = top;
             while (named != nullptr && named->objectName().isEmpty())
                 named = named->parentItem();
-            *error = QStringLiteral("'%1' is covered by '%2' there")
-                         .arg(target, named != nullptr ? named->objectName() : QStringLiteral("?"));
+            *error =
+                named != nullptr
+                    ? QStringLiteral("'%1' is covered by '%2' there")
+                          .arg(target, named->objectName())
+                    : QStringLiteral("'%1' is covered there by an item without a name").arg(target);
             return false;
         }
     }
@@ -139,7 +230,7 @@ bool WindowStage::pointer(Pointer kind, const QString& target, const QPointF* po
     return true;
 }
 
-bool WindowStage::makeChrome() {
+bool WindowStage::makeChrome() const {
     if (m_window == nullptr || m_window->property("chrome") != QVariant(false))
         return false;
     // The window's loaders make them at once, laid out at the next frame.
@@ -147,18 +238,13 @@ bool WindowStage::makeChrome() {
     return true;
 }
 
-QQuickItem* WindowStage::item(const QString& name) {
+QQuickItem* WindowStage::item(const QString& name) const {
     if (m_window == nullptr)
         return nullptr;
     if (name == QLatin1String("display"))
         return m_display.data();
-    QQuickItem* found = findItem(m_window->contentItem(), name);
-    if (found == nullptr && makeChrome()) {
-        // Their layouts place them in the next frame: render it now.
-        m_window->grabWindow();
-        found = findItem(m_window->contentItem(), name);
-    }
-    return found;
+    QString unused;
+    return namedItem(name, &unused);
 }
 
 QImage WindowStage::grab() {
@@ -205,18 +291,84 @@ bool WindowStage::screenshot(const QString& name, bool displayOnly, QString* err
         m_reports->outputFailed();
         return false;
     }
-    // Encoded in memory first: the PNG writer has no way to report a short write.
-    QByteArray png;
     QString why;
-    if (!encodePng(image, &png) || !saveWhole(path, png, &why)) {
-        *error = QStringLiteral("cannot write the screenshot %1: %2")
-                     .arg(path, why.isEmpty() ? QStringLiteral("PNG encoding failed") : why);
+    if (!savePng(image, path, &why)) {
+        *error = QStringLiteral("cannot write the screenshot %1: %2").arg(path, why);
         m_reports->outputFailed();
         return false;
     }
     std::printf("screenshot %s\n", QDir::toNativeSeparators(path).toUtf8().constData());
     std::fflush(stdout);
     return true;
+}
+
+} // namespace host
+
+namespace host {
+
+QImage WindowStage::picture(const QString& target, QString* error) {
+    QQuickItem* item = nullptr;
+    if (target == QLatin1String("display")) {
+        item = m_display;
+        if (item == nullptr) {
+            *error = QStringLiteral("no screens loaded");
+            return QImage();
+        }
+    } else if (target != QLatin1String("window")) {
+        item = namedItem(target, error);
+        if (item == nullptr)
+            return QImage();
+    }
+    QImage image = grab();
+    if (image.isNull()) {
+        *error = QStringLiteral("the window gave no picture");
+        return image;
+    }
+    if (item != nullptr)
+        image = image.copy(
+            item->mapRectToScene(QRectF(0, 0, item->width(), item->height())).toAlignedRect());
+    return image;
+}
+
+bool WindowStage::pictureMatches(const PictureCheck& check, QString* got, bool* settled) {
+    *settled = true;
+    if (m_window == nullptr) {
+        *got = QStringLiteral("no window");
+        return false;
+    }
+    const QString goldenPath = QDir::cleanPath(QDir(m_goldenBase).filePath(check.file));
+    const QImage golden(goldenPath);
+    const QImage actual = picture(check.target, got);
+    if (actual.isNull())
+        return false;
+    ImageTolerance tolerance;
+    tolerance.channelTolerance = check.levels;
+    tolerance.maxShare = check.share;
+    const ImageComparison r = compareImages(actual, golden, tolerance);
+    if (r.match)
+        return true;
+    // A picture still changing may match at a later look.
+    *settled = golden.isNull();
+    *got = golden.isNull() ? QStringLiteral("no golden picture %1").arg(goldenPath) : r.message;
+    if (m_failureDir.isEmpty()) {
+        *got += QStringLiteral("; no --junit or --screenshot-dir folder to keep the actual "
+                               "picture in");
+        return false;
+    }
+    // Beside the report, by the golden file's name: the next look replaces them.
+    const QString base = QDir(m_failureDir).filePath(QFileInfo(check.file).completeBaseName());
+    QStringList kept;
+    QString why;
+    if (!savePng(actual, base + QStringLiteral(".actual.png"), &why) ||
+        (!r.diff.isNull() && !savePng(r.diff, base + QStringLiteral(".diff.png"), &why))) {
+        m_reports->outputFailed();
+        *got += QStringLiteral("; cannot keep the pictures in %1: %2").arg(m_failureDir, why);
+        return false;
+    }
+    *got += QStringLiteral("; actual %1").arg(QDir::toNativeSeparators(base + ".actual.png"));
+    if (!r.diff.isNull())
+        *got += QStringLiteral(", difference %1").arg(QDir::toNativeSeparators(base + ".diff.png"));
+    return false;
 }
 
 } // namespace host

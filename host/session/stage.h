@@ -14,6 +14,7 @@
 #include <functional>
 
 #include "commands/commands.h"
+#include "commands/expect.h"
 
 namespace host {
 
@@ -40,19 +41,41 @@ public:
     // The window's item of that name ("display": the screens' root), made
     // first if it belongs to what a window without a display leaves out (the
     // log, the panel); null when there is none.
-    QQuickItem* item(const QString& name);
+    QQuickItem* item(const QString& name) const;
+    // The screens the display declares in its `screens` list.
+    QStringList screens() const;
+    // A property of the window's item of that objectName, as QML reads it.
+    bool itemValue(const QString& item, const QString& property, QVariant* value,
+                   QString* error) const;
+
+    // Where `expect image` finds golden files given by a relative path, and
+    // where it keeps the actual and difference pictures of a mismatch ("": not kept).
+    void setPictureFolders(const QString& goldenBase, const QString& failures) {
+        m_goldenBase = goldenBase;
+        m_failureDir = failures;
+    }
+    bool pictureMatches(const PictureCheck& check, QString* got, bool* settled);
 
     bool show(const QString& screen, QString* error) override;
     bool pointer(Pointer kind, const QString& target, const QPointF* pos, QString* error) override;
     bool screenshot(const QString& name, bool displayOnly, QString* error) override;
+    bool takesScreenshots() const override { return !m_screenshotDir.isEmpty(); }
 
 private:
     void sendMouse(int type, const QPointF& scenePos);
     QImage grab();
     // Makes the log and the panel if the window has left them out; whether it did.
-    bool makeChrome();
+    bool makeChrome() const;
+
+    // The named item in the window (made first if it is one of the log's or the
+    // panel's, left out so far), or nullptr and a message with the nearest names.
+    QQuickItem* namedItem(const QString& name, QString* error) const;
+    // The window's picture, or the display's or an item's part of it.
+    QImage picture(const QString& target, QString* error);
 
     QString m_screenshotDir;
+    QString m_goldenBase;
+    QString m_failureDir;
     std::function<qint64()> m_clock;
     Reports* m_reports;
     QPointer<QQuickWindow> m_window;

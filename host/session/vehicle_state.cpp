@@ -1,5 +1,6 @@
 #include "session/vehicle_state.h"
 
+#include "commands/handlers.h"
 #include "outputs/trace.h"
 
 namespace host {
@@ -20,6 +21,14 @@ template <class T, size_t N> QVariantList toList(const std::array<T, N>& a) {
         l << QVariant::fromValue(x);
     return l;
 }
+// Each element of list also by name, as the vehicle commands name it
+// ("climate.blower" beside climate's element 2).
+void addNamed(QVariantMap* m, const QString& list, const QStringList& names) {
+    const QVariantList values = m->value(list).toList();
+    for (int i = 0; i < names.size() && i < values.size(); ++i)
+        m->insert(list + '.' + names[i], values[i]);
+}
+
 } // namespace
 
 QVariantMap vehicleStateMap(const v::State& s) {
@@ -47,6 +56,12 @@ QVariantMap vehicleStateMap(const v::State& s) {
     m["climateCommands"] = s.climateCommands;
     m["seatCommands"] = s.seatCommands;
     m["touches"] = s.touches;
+    namespace h = handlers;
+    addNamed(&m, QStringLiteral("climate"), h::climateItems());
+    addNamed(&m, QStringLiteral("seat"), h::seatItems());
+    for (const char* list : {"sensorDistance", "sensorLevel", "sensorFault"})
+        addNamed(&m, QString::fromLatin1(list), h::sensors());
+    addNamed(&m, QStringLiteral("connection"), h::connections());
     return m;
 }
 

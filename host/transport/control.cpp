@@ -129,8 +129,11 @@ void ControlClient::answer(bool ok, const QString& message) {
 }
 
 void ControlClient::closed() {
-    // Whole lines that came before the disconnect still run; a line cut off by
-    // it never does, nor anything queued behind a command still waiting.
+    // Whole lines read before the disconnect was noticed have run; from here on
+    // the client is read no further (its answers could go nowhere). Writing an
+    // answer is often where the disconnect is noticed, so lines behind the one
+    // answered then never run, nor anything queued behind a command still
+    // waiting, nor a line cut off by the disconnect.
     if (!m_busy && !m_closed)
         readLines();
     m_closed = true;

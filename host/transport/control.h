@@ -39,6 +39,7 @@ public:
 
     void output(const QString& line) override;
     void setTrace(bool on) override;
+    bool isClient() const override { return true; }
 
     qint64 unread() const;
     // The session ends: a pending expectation goes into the report as not finished.

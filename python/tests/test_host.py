@@ -26,7 +26,8 @@ def test_a_failed_expectation_fails_the_run(host_program):
         with pytest.raises(acctrl.ExpectationFailed):
             host.expect("iBlowerStatus 9 within 0.1")
     result = host.result
-    assert not result.passed, result.describe()
+    assert result.returncode == 1, result.describe()
+    assert not result.passed
     assert [c.message for c in result.failures] == [
         "expected iBlowerStatus 9 within 0.1 s, got 3"]
     assert "got 3" in result.describe()

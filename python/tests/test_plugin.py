@@ -44,8 +44,24 @@ def test_a_failure_the_test_swallowed_still_fails_it(pytester):
     """)
     result.assert_outcomes(failed=1)
     result.stdout.fnmatch_lines([
-        "*hmi-host exited with*",
+        "*hmi-host exited with 1*",
         "*expect iBlowerStatus 9*: expected iBlowerStatus 9 within 0.1 s, got 3*",
+    ])
+
+
+def test_a_scenarios_failed_expectation_fails_the_test(pytester):
+    pytester.makefile(".scn", approach="+0.1 pdc rear on\n+0 expect iBlowerStatus 9 within 0.2\n")
+    result = run(pytester, """
+        import pytest
+
+        @pytest.mark.hmi(scenario="approach.scn")
+        def test_approach(hmi):
+            hmi.advance(1)
+    """)
+    result.assert_outcomes(failed=1)
+    result.stdout.fnmatch_lines([
+        "*hmi-host exited with 1*",
+        "*expected iBlowerStatus 9 within 0.2 s, got 3*",
     ])
 
 

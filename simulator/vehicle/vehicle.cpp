@@ -179,6 +179,16 @@ void Vehicle::publishServiceState() {
     sim::setReverseStatus(static_cast<uint8_t>(videoStatus(m_state)));
 }
 
+void Vehicle::setReplay(bool on) {
+    m_replay.store(on, std::memory_order_relaxed);
+    if (Listener* l = listener())
+        l->changed();
+}
+
+bool Vehicle::replaying() const {
+    return m_replay.load(std::memory_order_relaxed);
+}
+
 namespace {
 void deliver(const Outbox& out, Listener* listener, Delivery delivery) {
     for (const Notification& n : out.items) {
@@ -218,6 +228,15 @@ bool Vehicle::takeReadFault(uint16_t opcode, int* result, int* length) {
 }
 
 bool Vehicle::read(uint16_t opcode, std::vector<uint8_t>& reply, int& result) {
+    if (replaying()) {
+        // Only the queued replies answer a replay: a read the capture did not
+        // see fails, as a difference should.
+        reply.clear();
+        result = -1;
+        if (Listener* l = listener())
+            l->answered(opcode, reply, result);
+        return false;
+    }
     bool known = true;
     int faultResult = 0, faultLength = -1;
     bool faulty = false;
@@ -348,7 +367,9 @@ void Vehicle::applyClimateCommand(const std::vector<uint8_t>& frame) {
                 out.core(kClimateChanged);
         }
     }
-    deliver(out, listener(), m_delivery);
+    // A replay announces nothing of its own.
+    if (!replaying())
+        deliver(out, listener(), m_delivery);
 }
 
 void Vehicle::applySeatCommand(const std::vector<uint8_t>& frame) {
@@ -367,7 +388,9 @@ void Vehicle::applySeatCommand(const std::vector<uint8_t>& frame) {
         if (changed)
             out.core(kSeatChanged);
     }
-    deliver(out, listener(), m_delivery);
+    // A replay announces nothing of its own.
+    if (!replaying())
+        deliver(out, listener(), m_delivery);
 }
 
 void Vehicle::applyTouch(const std::vector<uint8_t>& frame) {
@@ -400,7 +423,9 @@ void Vehicle::applyTouch(const std::vector<uint8_t>& frame) {
             }
         }
     }
-    deliver(out, listener(), m_delivery);
+    // A replay announces nothing of its own.
+    if (!replaying())
+        deliver(out, listener(), m_delivery);
 }
 
 void Vehicle::pdcState(int state) {
@@ -423,7 +448,9 @@ void Vehicle::pdcState(int state) {
                      pdcFrame(static_cast<Side>(side)));
         }
     }
-    deliver(out, listener(), m_delivery);
+    // A replay announces nothing of its own.
+    if (!replaying())
+        deliver(out, listener(), m_delivery);
 }
 
 void Vehicle::aboxStatus(const app_com_abox_setting_status_t& record) {
@@ -514,7 +541,9 @@ void Vehicle::setReverse(bool engaged) {
                      pdcFrame(static_cast<Side>(side)));
         }
     }
-    deliver(out, listener(), m_delivery);
+    // A replay announces nothing of its own.
+    if (!replaying())
+        deliver(out, listener(), m_delivery);
 }
 
 void Vehicle::setCameraSignal(bool present) {
@@ -529,7 +558,9 @@ void Vehicle::setCameraSignal(bool present) {
         if (s.reverse)
             out.video(videoStatus(s));
     }
-    deliver(out, listener(), m_delivery);
+    // A replay announces nothing of its own.
+    if (!replaying())
+        deliver(out, listener(), m_delivery);
 }
 
 void Vehicle::setPdcSystem(Side side, int status) {
@@ -541,7 +572,9 @@ void Vehicle::setPdcSystem(Side side, int status) {
         updateSensorLevels(side);
         out.core(side == kFront ? kPdcFrontFrame : kPdcRearFrame, pdcFrame(side));
     }
-    deliver(out, listener(), m_delivery);
+    // A replay announces nothing of its own.
+    if (!replaying())
+        deliver(out, listener(), m_delivery);
 }
 
 // A sensor's unit sends its side's frame when what it reports changes, or
@@ -557,7 +590,9 @@ void Vehicle::changeSensor(Sensor sensor, bool sendAlways, const std::function<v
         if (sendAlways || m_state.sensorLevel != before)
             out.core(side == kFront ? kPdcFrontFrame : kPdcRearFrame, pdcFrame(side));
     }
-    deliver(out, listener(), m_delivery);
+    // A replay announces nothing of its own.
+    if (!replaying())
+        deliver(out, listener(), m_delivery);
 }
 
 void Vehicle::setSensorDistance(Sensor sensor, int distanceCm) {
@@ -593,7 +628,9 @@ void Vehicle::setClimateUnitOn(bool on) {
         m_state.climateUnitOn = on;
         out.core(kUnitChanged, {static_cast<uint8_t>(on ? 1 : 0)});
     }
-    deliver(out, listener(), m_delivery);
+    // A replay announces nothing of its own.
+    if (!replaying())
+        deliver(out, listener(), m_delivery);
 }
 
 void Vehicle::setClimateItem(ClimateItem item, int value) {
@@ -605,7 +642,9 @@ void Vehicle::setClimateItem(ClimateItem item, int value) {
         m_state.climate[item] = static_cast<uint8_t>(value);
         out.core(kClimateChanged);
     }
-    deliver(out, listener(), m_delivery);
+    // A replay announces nothing of its own.
+    if (!replaying())
+        deliver(out, listener(), m_delivery);
 }
 
 void Vehicle::setSeatItem(SeatItem item, int value) {
@@ -617,7 +656,9 @@ void Vehicle::setSeatItem(SeatItem item, int value) {
         m_state.seat[item] = static_cast<uint8_t>(value);
         out.core(kSeatChanged);
     }
-    deliver(out, listener(), m_delivery);
+    // A replay announces nothing of its own.
+    if (!replaying())
+        deliver(out, listener(), m_delivery);
 }
 
 void Vehicle::setClampPower(int state) {
@@ -627,7 +668,9 @@ void Vehicle::setClampPower(int state) {
         m_state.clampPower = state;
         out.common(APP_COMM_ID_CLAMP_POWER, state);
     }
-    deliver(out, listener(), m_delivery);
+    // A replay announces nothing of its own.
+    if (!replaying())
+        deliver(out, listener(), m_delivery);
 }
 
 void Vehicle::setConnection(Connection which, int state) {
@@ -645,7 +688,9 @@ void Vehicle::setConnection(Connection which, int state) {
         if (kIds[which] >= 0)
             out.common(kIds[which], state);
     }
-    deliver(out, listener(), m_delivery);
+    // A replay announces nothing of its own.
+    if (!replaying())
+        deliver(out, listener(), m_delivery);
 }
 
 void Vehicle::setBswSysInfo(int value) {
@@ -665,7 +710,9 @@ void Vehicle::setAvmView(int view) {
         m_state.avmView = view & 0xFF;
         out.core(kAvmViewChanged, {static_cast<uint8_t>(view)});
     }
-    deliver(out, listener(), m_delivery);
+    // A replay announces nothing of its own.
+    if (!replaying())
+        deliver(out, listener(), m_delivery);
 }
 
 void Vehicle::lineToolQuery(int kind) {
@@ -675,7 +722,9 @@ void Vehicle::lineToolQuery(int kind) {
         m_state.lineToolKind = kind;
         out.core(kVersionQuery, {static_cast<uint8_t>(kind)});
     }
-    deliver(out, listener(), m_delivery);
+    // A replay announces nothing of its own.
+    if (!replaying())
+        deliver(out, listener(), m_delivery);
 }
 
 bool Vehicle::notifyRaw(uint16_t opcode, const std::vector<uint8_t>& payload, std::string* error) {

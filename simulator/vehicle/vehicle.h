@@ -9,6 +9,7 @@
 // side through the setters.
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -185,6 +186,12 @@ public:
     void setReadFault(uint16_t opcode, int result, int length, int times = 1);
     // The service detaches (calls fail, notifications are lost) or comes back.
     void setServiceUp(Service service, bool up);
+    // A replay of a capture: the vehicle announces nothing of its own (only the
+    // raw notifications above go out) and answers no read itself, so that the
+    // replies queued with the simulator's push functions are all the plug-in
+    // reads. Commands still change the state that expectations look at.
+    void setReplay(bool on);
+    bool replaying() const;
 
     State state() const;
     void setListener(Listener* listener);
@@ -203,6 +210,7 @@ private:
     bool takeReadFault(uint16_t opcode, int* result, int* length);
 
     mutable std::mutex m_mutex;
+    std::atomic<bool> m_replay{false};
     State m_state;
     Delivery m_delivery;
     Listener* m_listener = nullptr;

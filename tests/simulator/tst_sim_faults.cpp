@@ -63,6 +63,9 @@ private slots:
     void clampOutOfTurn();
     void serviceDetachesAndComesBack_data();
     void serviceDetachesAndComesBack();
+    void queuedAnswers_data();
+    void queuedAnswers();
+    void replayAnnouncesNothingOfItsOwn();
 
 private:
     QQmlEngine m_engine;
@@ -271,4 +274,67 @@ void tst_SimFaults::serviceDetachesAndComesBack() {
 }
 
 QTEST_MAIN(tst_SimFaults)
+void tst_SimFaults::queuedAnswers_data() {
+    QTest::addColumn<QByteArray>("method"); // an invokable that reads and returns the value
+    QTest::addColumn<int>("kind");          // 0 core RPC, 1 connection states, 2 BSW system
+    QTest::newRow("ignition, core RPC 1954") << QByteArray("getIgnitionDate") << 0;
+    QTest::newRow("front PDC connection") << QByteArray("getPdcFrontConnState") << 1;
+    QTest::newRow("BSW system information") << QByteArray("getBswSysInfo") << 2;
+}
+
+void tst_SimFaults::queuedAnswers() {
+    QFETCH(QByteArray, method);
+    QFETCH(int, kind);
+    auto push = [kind](int value) {
+        if (kind == 0)
+            sim::pushReply(sim::codes::kIgnition, {static_cast<uint8_t>(value)});
+        else if (kind == 1)
+            sim::pushConnStates({0, value, 0, 0, 0});
+        else
+            sim::pushBswSysInfo(value);
+    };
+    auto read = [&] {
+        if (kind == 0) // the poll stores what it read; the getter shows it
+            QMetaObject::invokeMethod(m_ctrl, "ignitionSlot");
+        int shown = -100;
+        QMetaObject::invokeMethod(m_ctrl, method.constData(), Q_RETURN_ARG(int, shown));
+        return shown;
+    };
+    const int own = read(); // the vehicle's own answer
+    push(7);
+    push(3);
+    // Queued answers go first, in order; then the vehicle answers again.
+    QCOMPARE(read(), 7);
+    QCOMPARE(read(), 3);
+    QCOMPARE(read(), own);
+}
+
+void tst_SimFaults::replayAnnouncesNothingOfItsOwn() {
+    m_vehicle->setReplay(true);
+    QVERIFY(m_vehicle->replaying());
+    m_vehicle->setReverse(true);
+    m_vehicle->setPdcSystem(v::kFront, v::kPdcActive);
+    m_vehicle->lineToolQuery(9);
+    settle();
+    QVERIFY(m_seen->notes.empty());
+    QVERIFY2(m_signals->calls().isEmpty(), qPrintable(m_signals->calls().join(' ')));
+    // A read nobody queued fails; a queued one answers; raw lines still speak.
+    int shown = -100;
+    QMetaObject::invokeMethod(m_ctrl, "ignitionSlot");
+    QMetaObject::invokeMethod(m_ctrl, "getIgnitionDate", Q_RETURN_ARG(int, shown));
+    QCOMPARE(shown, -1);
+    sim::pushReply(sim::codes::kIgnition, {2});
+    QMetaObject::invokeMethod(m_ctrl, "ignitionSlot");
+    QMetaObject::invokeMethod(m_ctrl, "getIgnitionDate", Q_RETURN_ARG(int, shown));
+    QCOMPARE(shown, 2);
+    sim::pushReverseStatus(APPV4L_REVERSE_ON_WITH_SIGNAL);
+    QVERIFY(m_vehicle->notifyRaw(sim::codes::kVersionQuery, {9}));
+    QMetaObject::invokeMethod(m_ctrl, "registerCallBack");
+    settle();
+    QVERIFY2(m_signals->calls().contains("lineToolVer(9)"),
+             qPrintable(m_signals->calls().join(' ')));
+    QVERIFY2(m_signals->calls().contains("cvbsStatusOn"), qPrintable(m_signals->calls().join(' ')));
+    m_vehicle->setReplay(false);
+}
+
 #include "tst_sim_faults.moc"

@@ -33,6 +33,9 @@ void tst_HostCommandLine::commandLine_data() {
         << QStringList{"--scenario=" + fixture("expect-pass"), "-platform", "offscreen"} << 0
         << "expect-pass.scn finished";
     QTest::newRow("bad trace format") << QStringList{"--trace-format", "xml"} << 64 << "";
+    QTest::newRow("trace format in capitals")
+        << QStringList{"--trace-format", "JSON", "--trace", "--scenario=" + fixture("expect-pass")}
+        << 0 << "\"direction\":\"";
     QTest::newRow("stray argument") << QStringList{"tour.scn"} << 64 << "";
     QTest::newRow("report folder missing")
         << QStringList{"--junit", "/nonexistent/folder/report.xml"} << 73 << "";

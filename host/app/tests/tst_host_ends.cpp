@@ -9,6 +9,8 @@
 #include <QtTest>
 
 #include <csignal>
+#include <fcntl.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -65,6 +67,8 @@ private slots:
     void endsWithOutputs();
     void firstSignalEnds_data();
     void firstSignalEnds();
+    void hungHostEnds_data();
+    void hungHostEnds();
 };
 
 void tst_HostEnds::crashKeepsRecording_data() {
@@ -262,6 +266,61 @@ void tst_HostEnds::firstSignalEnds() {
     // The screenshots still due were not waited for.
     if (where == "screenshots at time 0")
         QVERIFY(QDir(shots).entryList(QDir::Files).size() < 40);
+}
+
+void tst_HostEnds::hungHostEnds_data() {
+    QTest::addColumn<int>("stops");
+    QTest::newRow("one signal: the watchdog ends it") << 1;
+    QTest::newRow("a second signal: at once") << 2;
+}
+
+// A host that never comes back to its event loop (blocked writing its
+// recording into a pipe that is read no further) still ends on a signal: 5 s
+// later by its watchdog, with 128 + the signal and one line, or at once by a
+// second signal.
+void tst_HostEnds::hungHostEnds() {
+    QFETCH(int, stops);
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath("recording");
+    QVERIFY(::mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
+    const int reader = ::open(QFile::encodeName(fifo).constData(), O_RDONLY | O_NONBLOCK);
+    QVERIFY(reader >= 0);
+    QByteArray lines;
+    for (int i = 0; i < 8000; ++i)
+        lines += "+0 sensor rl " + QByteArray::number(40 + i % 2) + '\n';
+    const QString scenario = hostrun::writeFile(dir.filePath("many.scn"), lines + "60 end\n");
+    Child p;
+    p.start(QStringLiteral(HMI_HOST), {"--offscreen", "--scenario", scenario, "--record", fifo});
+    // The pipe full: the host waits in its write.
+    int queued = 0;
+    QElapsedTimer clock;
+    clock.start();
+    while (queued < 60000 && clock.elapsed() < 60000) {
+        QTest::qWait(20);
+        ::ioctl(reader, FIONREAD, &queued);
+    }
+    QVERIFY2(queued >= 60000, qPrintable(QString::number(queued)));
+    const auto pid = static_cast<pid_t>(p.processId());
+    ::kill(pid, SIGTERM);
+    if (stops == 2) {
+        QTest::qWait(300);
+        ::kill(pid, SIGTERM);
+    }
+    QVERIFY(p.waitForFinished(60000));
+    ::close(reader);
+    const QStringList err = QString::fromUtf8(p.readAllStandardError())
+                                .split('\n')
+                                .filter(QRegularExpression("^hmi-host: "));
+    if (stops == 2) {
+        // The second one is not handled: its default action ends the host.
+        QCOMPARE(p.exitStatus(), QProcess::CrashExit);
+        QCOMPARE(err, QStringList());
+        return;
+    }
+    QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(p.exitCode(), 128 + SIGTERM);
+    QCOMPARE(err, QStringList{"hmi-host: ended 5 s after the signal without writing the outputs: "
+                              "the host did not come back to its event loop"});
 }
 
 QTEST_GUILESS_MAIN(tst_HostEnds)

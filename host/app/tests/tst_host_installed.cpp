@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QQmlContext>
+#include <QQmlEngine>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -57,6 +59,8 @@ private slots:
     void pluginPath();
     void qtArguments_data();
     void qtArguments();
+    void completionChecked_data();
+    void completionChecked();
     void installedPlugin_data();
     void installedPlugin();
     void optionsForQt_data();
@@ -126,12 +130,46 @@ void tst_HostInstalled::qtArguments_data() {
         << QStringList{"hmi-host", "-reverse"};
     QTest::newRow("after --") << QStringList{"hmi-host", "--", "-platform", "x"}
                               << QStringList{"hmi-host"};
+    // A value given inline is the option's whole value: the next word is not.
+    QTest::newRow("Qt's with an inline value")
+        << QStringList{"hmi-host", "-platform=offscreen", "--scenario", "-reverse.scn"}
+        << QStringList{"hmi-host", "-platform=offscreen"};
 }
 
 void tst_HostInstalled::qtArguments() {
     QFETCH(QStringList, arguments);
     QFETCH(QStringList, forQt);
     QCOMPARE(host::qtArguments(arguments), forQt);
+}
+
+// The plug-in reports its start exactly once, with result 1; anything else is
+// a plug-in that cannot be trusted with the screens.
+void tst_HostInstalled::completionChecked_data() {
+    QTest::addColumn<int>("calls");
+    QTest::addColumn<int>("result");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("once, done") << 1 << 1 << "";
+    QTest::newRow("twice") << 2 << 1 << "the plug-in reported 2 completion(s), result 1";
+    QTest::newRow("never") << 0 << 1 << "the plug-in reported 0 completion(s), result -1";
+    QTest::newRow("once, failed") << 1 << 0 << "the plug-in reported 1 completion(s), result 0";
+}
+
+void tst_HostInstalled::completionChecked() {
+    QFETCH(int, calls);
+    QFETCH(int, result);
+    QFETCH(QString, error);
+    qputenv("ACCTRL_TEST_COMPLETIONS", QByteArray::number(calls));
+    qputenv("ACCTRL_TEST_RESULT", QByteArray::number(result));
+    QQmlEngine engine;
+    host::PluginLoader loader;
+    QString why;
+    QVERIFY2(loader.load(QStringLiteral(COMPLETES), &why), qPrintable(why));
+    QObject* controller = nullptr;
+    const bool started =
+        loader.start(engine.rootContext(), QStringLiteral("acCtrl"), &controller, &why);
+    QCOMPARE(why, error);
+    QCOMPARE(started, error.isEmpty());
+    QCOMPARE(controller != nullptr, error.isEmpty());
 }
 
 void tst_HostInstalled::installedPlugin_data() {

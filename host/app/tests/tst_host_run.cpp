@@ -37,6 +37,7 @@ private slots:
     void reverseCamera();
     void tour();
     void recordPlayback();
+    void recordingKeepsPanelCommands();
     void failedAttach();
     void refusedStart_data();
     void refusedStart();
@@ -196,6 +197,23 @@ void tst_HostRun::recordPlayback() {
                                 .arg(section, QJsonDocument(a).toJson(QJsonDocument::Compact),
                                      QJsonDocument(b).toJson(QJsonDocument::Compact))));
     }
+}
+
+// A press on the panel is recorded as the panel's command, not as a press on
+// the display, which would land somewhere else when played back.
+void tst_HostRun::recordingKeepsPanelCommands() {
+    QTemporaryDir dir;
+    const QString scenario = hostrun::writeFile(
+        dir.filePath("taps.scn"), "+0.1 tap panel.reverse.on\n+0.1 tap nav.parking\n");
+    const QString recording = dir.filePath("session.scn");
+    const Run r = runHost({"--offscreen", "--scenario", scenario, "--record", recording});
+    QVERIFY2(r.exitCode == 0, qPrintable(r.errLines.join('\n')));
+    QFile f(recording);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.filter(QRegularExpression(" reverse on$")).size(), 1);
+    QCOMPARE(lines.filter(" press display ").size(), 1);
+    QCOMPARE(lines.filter(" release display ").size(), 1);
 }
 
 void tst_HostRun::failedAttach() {

@@ -96,6 +96,8 @@ private slots:
     void screenshotsTakeNoTime_data();
     void screenshotsTakeNoTime();
     void junitNamesStayAndValidate();
+    void controlAnswersSayWhatHappened_data();
+    void controlAnswersSayWhatHappened();
 };
 
 void tst_HostVerdicts::clientExpectations_data() {
@@ -342,6 +344,46 @@ void tst_HostVerdicts::junitNamesStayAndValidate() {
         n = n.section(": ", 0, 0);
     QCOMPARE(cases, (QStringList{"expect iCVBSStatus 0", "expect iCVBSStatus 0 (2)",
                                  "expect iCVBSStatus 1", "expect iCVBSStatus 5"}));
+}
+
+void tst_HostVerdicts::controlAnswersSayWhatHappened_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<QString>("answer");
+    QTest::newRow("screenshot without a folder")
+        << QStringList{} << QByteArray("screenshot shot")
+        << "error: screenshot shot not written: the host runs without --screenshot-dir";
+    QTest::newRow("screenshot into a folder")
+        << QStringList{"--screenshot-dir", "."} << QByteArray("screenshot shot") << "ok";
+    QTest::newRow("a tap beside the item")
+        << QStringList{} << QByteArray("tap climate.header 5000 10")
+        << "error: 5000, 10 lies outside 'climate.header', which is 400 x 350";
+    QTest::newRow("a time finer than the clock")
+        << QStringList{"--virtual-time"} << QByteArray("advance 0.0005")
+        << "error: advance: '0.0005' has more than three decimals; times count whole "
+           "milliseconds";
+}
+
+// A client's answer says what happened: never `ok` for what was not done.
+void tst_HostVerdicts::controlAnswersSayWhatHappened() {
+    QFETCH(QStringList, args);
+    QFETCH(QByteArray, line);
+    QFETCH(QString, answer);
+    QTemporaryDir dir;
+    const QString socket = dir.filePath("hmi.sock");
+    for (QString& a : args)
+        if (a == QLatin1String("."))
+            a = dir.path();
+    hostrun::LiveHost live(QStringList{"--offscreen", "--control", socket} + args);
+    QVERIFY2(live.waitForOut("control socket "), qPrintable(live.output()));
+    Client c;
+    QVERIFY(c.connect(socket));
+    QCOMPARE(c.command("show climate"), QStringLiteral("ok"));
+    QCOMPARE(c.command(line), answer);
+    if (answer == QLatin1String("ok"))
+        QVERIFY(QFileInfo(dir.filePath("shot.png")).size() > 0);
+    QCOMPARE(c.command("quit"), QStringLiteral("ok"));
+    live.finish();
 }
 
 QTEST_GUILESS_MAIN(tst_HostVerdicts)

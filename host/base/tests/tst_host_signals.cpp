@@ -80,6 +80,11 @@ void tst_HostSignals::stopSignalPath() {
     host::execUntilStopped(*QCoreApplication::instance());
     QVERIFY(!hung);
     QCOMPARE(interrupts.load(), 1);
+
+    // Another stop signal after it: the first one still decides.
+    ::raise(SIGINT);
+    ::alarm(0);
+    QCOMPARE(host::stopSignal(), SIGTERM);
 }
 
 QTEST_GUILESS_MAIN(tst_HostSignals)

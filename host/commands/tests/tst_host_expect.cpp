@@ -13,8 +13,11 @@ public:
     QVariantMap controller;
     QVariantMap calls; // "name(arg,arg)" -> what it returns
     QVariantMap vehicle;
+    QVariantMap items;          // "objectName.property" -> its value
+    host::PictureCheck picture; // the last one looked at
     std::map<unsigned, std::vector<uint8_t>> frames;
     QString shown = QStringLiteral("climate");
+    QStringList declared{QStringLiteral("climate"), QStringLiteral("drive")};
     host::EventLog log;
 
     bool controllerValue(const QString& name, QVariant* value) override {
@@ -43,6 +46,23 @@ public:
         return true;
     }
     QString screen() override { return shown; }
+    QStringList screens() override { return declared; }
+    bool pictureMatches(const host::PictureCheck& check, QString* got, bool* settled) override {
+        picture = check;
+        *got = QStringLiteral("picture off");
+        *settled = false;
+        return check.file == QLatin1String("same.png");
+    }
+    bool itemValue(const QString& item, const QString& property, QVariant* value,
+                   QString* error) override {
+        const QString key = item + '.' + property;
+        if (!items.contains(key)) {
+            *error = QStringLiteral("no %1").arg(key);
+            return false;
+        }
+        *value = items.value(key);
+        return true;
+    }
     const host::EventLog& events() override { return log; }
 };
 
@@ -57,15 +77,42 @@ signals:
     void pdcchange(int rear, int front);
 };
 
+// The probe and signals the rows look at; returns the mark after which they look.
+quint64 setUp(FakeProbe* probe, FakeController* controller) {
+    probe->controller = {{"iPDCZoneCStatus", 14}, {"bFlag", true}, {"bOff", false}};
+    probe->vehicle = {
+        {"seat", QVariantList{0, 2, 0, 1}}, {"versionReport", "00 01 02"}, {"connection.front", 2}};
+    probe->frames[1882] = {0x01, 0x01, 0x04, 0x0f};
+    probe->calls = {{"headerTouchCheck(1,2.5)", 3}};
+    probe->items = {
+        {"drive.blower.text", "FAN 3"}, {"drive.dial.value", 2.5}, {"drive.visible", true}};
+    probe->log.watch(controller);
+    // What came before the mark is not looked at.
+    emit controller->pdcOff();
+    probe->log.addError(QStringLiteral("CACLib::registerCallBack(),m_app_v4l = 0"));
+    const quint64 mark = probe->log.now();
+    emit controller->pdcOn();
+    emit controller->pdcchange(1, 0);
+    emit controller->pdcchange(0, 0);
+    probe->log.addError(QStringLiteral("CACLib::getACInfo(),m_rpc_info = 0"));
+    return mark;
+}
+
 class tst_HostExpect : public QObject {
     Q_OBJECT
 private slots:
     void checked_data();
     void checked();
+    void settles_data();
+    void settles();
     void order_data();
     void order();
     void absence_data();
     void absence();
+    void image_data();
+    void image();
+    void nearest_data();
+    void nearest();
     void refused_data();
     void refused();
     void deadline_data();
@@ -84,6 +131,9 @@ void tst_HostExpect::checked_data() {
     QTest::newRow("property differs") << "iPDCZoneCStatus 13" << false << "14";
     QTest::newRow("bool as 1") << "bFlag 1" << true << "true";
     QTest::newRow("bool as false") << "bFlag false" << false << "true";
+    QTest::newRow("bool true against false") << "bOff true" << false << "false";
+    QTest::newRow("bool 1 against false") << "bOff 1" << false << "false";
+    QTest::newRow("bool 0 as false") << "bOff 0" << true << "";
     QTest::newRow("no such property")
         << "iNone 1" << false << "no controller property or get query named 'iNone'";
     QTest::newRow("vehicle list") << "vehicle seat 0 2 * 1" << true << "0 2 0 1";
@@ -92,6 +142,8 @@ void tst_HostExpect::checked_data() {
     QTest::newRow("vehicle element") << "vehicle seat[1] 2" << true << "2";
     QTest::newRow("vehicle element past the end")
         << "vehicle seat[4] 2" << false << "seat has 4 element(s)";
+    QTest::newRow("vehicle value by name") << "vehicle connection.front 2" << true << "";
+    QTest::newRow("vehicle value by name differs") << "vehicle connection.front 1" << false << "2";
     QTest::newRow("vehicle text as words") << "vehicle versionReport 00 * 02" << true << "00 01 02";
     QTest::newRow("frame with wildcard") << "frame 1882 01 * 04 ..." << true << "01 01 04 0f";
     QTest::newRow("frame byte differs") << "frame 1882 01 01 05 ..." << false << "01 01 04 0f";
@@ -115,6 +167,19 @@ void tst_HostExpect::checked_data() {
     QTest::newRow("no such signal")
         << "signal pdcNone" << false << "no controller signal named 'pdcNone'";
     QTest::newRow("screen") << "screen climate" << true << "";
+    QTest::newRow("screen in another case") << "screen CLIMATE" << true << "";
+    QTest::newRow("a declared screen not shown") << "screen drive" << false << "climate";
+    QTest::newRow("a screen not declared")
+        << "screen radio" << false
+        << "'radio' is not a screen the display declares (climate|drive)";
+    QTest::newRow("item text in quotes") << "item drive.blower.text \"FAN 3\"" << true << "";
+    QTest::newRow("item text differs") << "item drive.blower.text \"FAN 4\"" << false << "FAN 3";
+    QTest::newRow("item text with a wildcard") << "item drive.blower.text FAN *" << true << "";
+    QTest::newRow("item any value") << "item drive.blower.text *" << true << "";
+    QTest::newRow("item number as a number") << "item drive.dial.value 2.50" << true << "";
+    QTest::newRow("item number differs") << "item drive.dial.value 2.4" << false << "2.5";
+    QTest::newRow("item flag") << "item drive.visible true" << true << "";
+    QTest::newRow("item missing") << "item drive.fan.text 3" << false << "no drive.fan.text";
     QTest::newRow("error line") << "error CACLib::getACInfo(),m_rpc_info = 0" << true << "";
     QTest::newRow("error line with tags and wildcard")
         << "error [HMI][LOG_ERR] *m_rpc_info = 0" << true << "";
@@ -140,20 +205,8 @@ void tst_HostExpect::checked() {
     QFETCH(bool, holds);
     QFETCH(QString, got);
     FakeProbe probe;
-    probe.controller = {{"iPDCZoneCStatus", 14}, {"bFlag", true}};
-    probe.vehicle = {{"seat", QVariantList{0, 2, 0, 1}}, {"versionReport", "00 01 02"}};
-    probe.frames[1882] = {0x01, 0x01, 0x04, 0x0f};
-    probe.calls = {{"headerTouchCheck(1,2.5)", 3}};
     FakeController controller;
-    probe.log.watch(&controller);
-    // What came before the mark is not looked at.
-    emit controller.pdcOff();
-    probe.log.addError(QStringLiteral("CACLib::registerCallBack(),m_app_v4l = 0"));
-    const quint64 mark = probe.log.now();
-    emit controller.pdcOn();
-    emit controller.pdcchange(1, 0);
-    emit controller.pdcchange(0, 0);
-    probe.log.addError(QStringLiteral("CACLib::getACInfo(),m_rpc_info = 0"));
+    const quint64 mark = setUp(&probe, &controller);
 
     host::Expectation e;
     QString error;
@@ -166,6 +219,34 @@ void tst_HostExpect::checked() {
     QCOMPARE(e.check(probe, mark, &seen, &settled), holds);
     if (!holds)
         QCOMPARE(seen, got);
+}
+
+// Whether waiting longer could still change the outcome: a count already
+// exceeded fails at once, not at the deadline.
+void tst_HostExpect::settles_data() {
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<bool>("settled");
+    QTest::newRow("signal count exceeded") << "signal pdcchange count 1" << true;
+    QTest::newRow("signal count not yet reached") << "signal pdcchange count 3" << false;
+    QTest::newRow("signal count with arguments exceeded") << "signal pdcchange * 0 count 1" << true;
+    QTest::newRow("error count exceeded") << "error * count 0" << true;
+    QTest::newRow("error count not yet reached") << "error * count 2" << false;
+    QTest::newRow("property may still change") << "iPDCZoneCStatus 13" << false;
+}
+
+void tst_HostExpect::settles() {
+    QFETCH(QString, line);
+    QFETCH(bool, settled);
+    FakeProbe probe;
+    FakeController controller;
+    const quint64 mark = setUp(&probe, &controller);
+    host::Expectation e;
+    QString error;
+    QVERIFY2(host::parseExpect(line.split(' '), &e, &error), qPrintable(error));
+    QString seen;
+    bool done = !settled;
+    QVERIFY(!e.check(probe, mark, &seen, &done));
+    QVERIFY2(done == settled, qPrintable(seen));
 }
 
 void tst_HostExpect::order_data() {
@@ -256,6 +337,67 @@ void tst_HostExpect::absence() {
     QCOMPARE(e.failure(text), QStringLiteral("expected %1, got %2").arg(line, got));
 }
 
+void tst_HostExpect::image_data() {
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<int>("levels");
+    QTest::addColumn<double>("share");
+    QTest::addColumn<qint64>("withinMs");
+    QTest::newRow("the display, at once") << "image same.png"
+                                          << "same.png"
+                                          << "display" << 48 << 0.0025 << qint64(0);
+    QTest::newRow("the window, given time") << "image golden/w.png window within 2"
+                                            << "golden/w.png"
+                                            << "window" << 48 << 0.0025 << qint64(2000);
+    QTest::newRow("an item, a tolerance") << "image drive.png drive tolerance 10 1.5%"
+                                          << "drive.png"
+                                          << "drive" << 10 << 0.015 << qint64(0);
+    QTest::newRow("exactly") << "image same.png tolerance 0 0%"
+                             << "same.png"
+                             << "display" << 0 << 0.0 << qint64(0);
+}
+
+void tst_HostExpect::image() {
+    QFETCH(QString, line);
+    QFETCH(QString, file);
+    QFETCH(QString, target);
+    QFETCH(int, levels);
+    QFETCH(double, share);
+    QFETCH(qint64, withinMs);
+    host::Expectation e;
+    QString error;
+    QVERIFY2(host::parseExpect(line.split(' '), &e, &error), qPrintable(error));
+    QCOMPARE(e.what, host::Expectation::Image);
+    QCOMPARE(e.withinMs, withinMs);
+    FakeProbe probe;
+    QString got;
+    bool settled = true;
+    QCOMPARE(e.check(probe, 0, &got, &settled), file == "same.png");
+    QCOMPARE(probe.picture.file, file);
+    QCOMPARE(probe.picture.target, target);
+    QCOMPARE(probe.picture.levels, levels);
+    QCOMPARE(probe.picture.share, share);
+    if (withinMs == 0)
+        QCOMPARE(e.failure(got), QStringLiteral("expected %1, got picture off").arg(line));
+}
+
+void tst_HostExpect::nearest_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QStringList>("nearest");
+    QTest::newRow("one letter off") << "drive.blowr" << QStringList{"drive.blower", "drive.page"};
+    QTest::newRow("case ignored") << "DRIVE.PAGE" << QStringList{"drive.page", "drive.blower"};
+    QTest::newRow("far from all, shortest first") << "x" << QStringList{"nav.drive", "drive.page"};
+}
+
+void tst_HostExpect::nearest() {
+    QFETCH(QString, name);
+    QFETCH(QStringList, nearest);
+    const QStringList names{"drive.blower", "drive.page", "climateScreen", "nav.drive"};
+    QCOMPARE(host::nearestNames(names, name, 2), nearest);
+    QCOMPARE(host::nearestNames(names, name, 9).size(), names.size());
+}
+
 void tst_HostExpect::refused_data() {
     QTest::addColumn<QString>("line");
     QTest::addColumn<QString>("message");
@@ -268,6 +410,25 @@ void tst_HostExpect::refused_data() {
     QTest::newRow("no frame with a bad window")
         << "no frame 1882 for x"
         << "expect no frame: for takes seconds from 0 to 3600, not 'x'";
+    QTest::newRow("item without a property")
+        << "item drive"
+        << "expect item: 'drive' is not an item's property (OBJECTNAME.PROPERTY)";
+    QTest::newRow("item without a value") << "item drive.blower.text"
+                                          << "expect item drive.blower.text: give the value";
+    QTest::newRow("image without a file") << "image"
+                                          << "expect image: give the golden picture's FILE.png";
+    QTest::newRow("image not a PNG") << "image golden.jpg"
+                                     << "expect image: give the golden picture's FILE.png";
+    QTest::newRow("image with two targets")
+        << "image a.png drive page"
+        << "expect image a.png: give one of display, window or an item's objectName, then "
+           "tolerance LEVELS PERCENT%";
+    QTest::newRow("image tolerance without a percent sign")
+        << "image a.png tolerance 10 2"
+        << "expect image: tolerance takes LEVELS (0 to 255) and PERCENT% (0 to 100), not '10 2'";
+    QTest::newRow("image tolerance too high")
+        << "image a.png tolerance 256 2%"
+        << "expect image: tolerance takes LEVELS (0 to 255) and PERCENT% (0 to 100), not '256 2%'";
     QTest::newRow("no screen") << "no screen climate"
                                << "expect no: give signal NAME, frame OPCODE or error TEXT";
     QTest::newRow("absence with a deadline")

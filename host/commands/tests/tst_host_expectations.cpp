@@ -18,6 +18,7 @@ private slots:
     void expectationsHold();
     void expectationsFail();
     void failFast();
+    void endCancelsPendingExpect();
     void refusedExpect_data();
     void refusedExpect();
     void rampPlaysBack();
@@ -82,6 +83,29 @@ void tst_HostExpectations::failFast() {
     QCOMPARE(report.counts.value("skipped"), 4);
 }
 
+// A scenario ended while one of its expectations waits: the expectation ends
+// with it, and does not fail later at its deadline, when there is no
+// scenario left for it to hold up.
+void tst_HostExpectations::endCancelsPendingExpect() {
+    QTemporaryDir dir;
+    const QString file = writeFile(dir, "waits.scn", "+0 expect signal cvbsStatusOn within 2\n");
+    const QString junit = dir.filePath("report.xml");
+    const QString socket = dir.filePath("hmi.sock");
+    LiveHost live(socket, {"--scenario", file, "--junit", junit});
+    QVERIFY(live.ready());
+    RawClient c;
+    QVERIFY(c.connect(socket));
+    QTest::qWait(200); // the scenario's expect is waiting
+    QCOMPARE(c.command("end"), QStringLiteral("ok"));
+    QTest::qWait(2500); // past its deadline
+    QCOMPARE(c.command("quit"), QStringLiteral("ok"));
+    const Run r = live.wait();
+    QVERIFY2(r.errLines.filter("cvbsStatusOn").isEmpty(), qPrintable(r.errLines.join('\n')));
+    const QStringList waited = readJUnit(junit).cases.filter("cvbsStatusOn");
+    QCOMPARE(waited.size(), 1);
+    QVERIFY2(waited[0].contains(": skipped: "), qPrintable(waited[0]));
+}
+
 void tst_HostExpectations::refusedExpect_data() {
     QTest::addColumn<QByteArray>("text");
     QTest::addColumn<QString>("line");
@@ -93,8 +117,8 @@ void tst_HostExpectations::refusedExpect_data() {
     QTest::newRow("bad deadline") << QByteArray("0.2 expect screen camera within soon\n")
                                   << ":1: expect: within takes seconds from 0 to 3600, not 'soon'";
     QTest::newRow("unknown screen") << QByteArray("0.2 expect screen radio\n")
-                                    << ":1: expect screen: give one of climate|parking|camera|"
-                                       "surround|system";
+                                    << ":1: expect screen: 'radio' is not a screen the display "
+                                       "declares (climate|parking|camera|surround|system)";
     QTest::newRow("unknown property")
         << QByteArray("0.2 expect iNoSuchStatus 1\n")
         << ":1: expect: the controller has no property or get query named 'iNoSuchStatus'";
@@ -106,7 +130,7 @@ void tst_HostExpectations::refusedExpect_data() {
         << ":1: expect vehicle: no value named 'gear' (the names of the state dump's vehicle "
            "section)";
     QTest::newRow("ramp of a host command")
-        << QByteArray("0.2 ramp show 1 2 1\n") << ":1: ramp: show: '1' is not one of";
+        << QByteArray("0.2 ramp show 1 2 1\n") << ":1: ramp works on vehicle commands, not 'show'";
     QTest::newRow("ramp out of range") << QByteArray("0.2 ramp climate blower 250 260 1\n")
                                        << ":1: ramp: climate: '256' is not a number from 0 to 255";
 }
@@ -241,6 +265,17 @@ void tst_HostExpectations::interfaceLines_data() {
         << "1: notify: a notification carries at most 64 payload bytes, not 65";
     QTest::newRow("a short read") << "+0.1 read-fault 1924 short 4\n+0 call getPDCInfo\n"
                                   << 0 << "";
+    // TIMES reads fail, and the one after them answers.
+    QTest::newRow("a read fault for three reads")
+        << "+0.1 read-fault 1954 error -5 3\n+0 call ignitionSlot\n+0 call ignitionSlot\n"
+           "+0 call ignitionSlot\n+0 call ignitionSlot\n+0 expect error *ret = -5 count 3\n"
+        << 0 << "";
+    QTest::newRow("a read fault of result 0")
+        << "+0 read-fault 1924 error 0\n"
+        << 65 << "1: read-fault: error 0 is a good read; give another code";
+    QTest::newRow("an expectation on what returns nothing")
+        << "+0 expect getACInfo() 1\n"
+        << 65 << "1: expect: getACInfo returns nothing";
     QTest::newRow("a read fault of no kind")
         << "+0 read-fault 1924 slow 4\n"
         << 65 << "1: read-fault: 'slow' is not error|short|off";

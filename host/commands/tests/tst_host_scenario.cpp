@@ -41,6 +41,10 @@ void tst_HostScenario::accepted_data() {
     QTest::newRow("a second after the last line without end")
         << "0.5 reverse on\n"
         << QVector<qint64>{500} << qint64(1500);
+    // The scenario lasts as long as what its lines started.
+    QTest::newRow("a ramp that outlasts the last line")
+        << "0.5 ramp sensor rlm 150 20 3\n1 reverse on\n"
+        << QVector<qint64>{500, 1000} << qint64(4500);
     QTest::newRow("comments and blank lines")
         << "# a comment\n\n   0 reverse on   # engage\n\t+1.125 reverse off\n"
         << QVector<qint64>{0, 1125} << qint64(2125);
@@ -73,6 +77,13 @@ void tst_HostScenario::refused_data() {
                                 << "t.scn:1: 'soon' is not a time in seconds";
     QTest::newRow("negative time") << "-1 reverse on"
                                    << "t.scn:1: '-1' is not a time in seconds";
+    QTest::newRow("time finer than a millisecond")
+        << "0.0005 reverse on"
+        << "t.scn:1: '0.0005' has more than three decimals; times count whole milliseconds";
+    QTest::newRow("ramp finer than a millisecond")
+        << "1 ramp sensor rlm 20 40 0.0005"
+        << "t.scn:1: ramp: '0.0005' has more than three decimals; times count whole "
+           "milliseconds";
     QTest::newRow("screenshot name beginning with a dot")
         << "1 screenshot .hidden"
         << "t.scn:1: screenshot: '.hidden' is not a plain file name";
@@ -408,7 +419,9 @@ void tst_HostScenario::madeWhenDue() {
         QCOMPARE(c.movesClock, read.movesClock);
         QCOMPARE(bool(c.run), bool(read.run));
         QCOMPARE(bool(c.verify), bool(read.verify));
-        QCOMPARE(l.checkedAtStart, read.kind == host::Command::Expect || bool(read.verify));
+        QCOMPARE(c.screen, read.screen);
+        QCOMPARE(l.checkedAtStart,
+                 read.kind == host::Command::Expect || bool(read.verify) || !read.screen.isEmpty());
         QCOMPARE(c.expect ? c.expect->text : QString(),
                  read.expect ? read.expect->text : QString());
         QCOMPARE(c.ramp ? c.ramp->base : QStringList(),

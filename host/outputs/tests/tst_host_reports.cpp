@@ -18,6 +18,7 @@ private slots:
     void jsonTrace();
     void dumpPagesFromController();
     void coverageNamesOneMoreWrite();
+    void coverageCountsExpectationReads();
 };
 
 void tst_HostReports::jsonTrace() {
@@ -105,6 +106,33 @@ void tst_HostReports::coverageNamesOneMoreWrite() {
     QCOMPARE(after.captured(2), before.captured(2));
     QVERIFY(written[0].contains("iMaxStatus"));
     QVERIFY(!written[1].contains("iMaxStatus"));
+}
+
+// What an expectation reads of the controller counts as read, beside what the
+// screens read: five more expectations on one property, five reads or more.
+void tst_HostReports::coverageCountsExpectationReads() {
+    QTemporaryDir dir;
+    QVector<double> reads;
+    for (int extra : {0, 5}) {
+        const QString n = QString::number(extra);
+        const QString json = dir.filePath("run" + n + ".json");
+        const QByteArray text = "+0.1 expect iBlowerStatus *\n" +
+                                QByteArray("+0 expect iBlowerStatus 3\n").repeated(extra);
+        const Run r = host({"--virtual-time", "--scenario",
+                            writeFile(dir, "run" + n + ".scn", text), "--coverage", json});
+        QCOMPARE(r.exitCode, 0);
+        reads << readJson(json)
+                     .value("topics")
+                     .toObject()
+                     .value("properties read")
+                     .toObject()
+                     .value("iBlowerStatus")
+                     .toObject()
+                     .value("")
+                     .toDouble();
+    }
+    QVERIFY2(reads[0] >= 1 && reads[1] >= reads[0] + 5,
+             qPrintable(QStringLiteral("%1 then %2").arg(reads[0]).arg(reads[1])));
 }
 
 QTEST_GUILESS_MAIN(tst_HostReports)

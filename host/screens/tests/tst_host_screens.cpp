@@ -4,6 +4,9 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QImage>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
 #include <QSet>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -54,6 +57,12 @@ private slots:
     void qmlDebugger();
     void windowPicture_data();
     void windowPicture();
+    void ownScreensOnVirtualTime_data();
+    void ownScreensOnVirtualTime();
+    void ownScreenPicture_data();
+    void ownScreenPicture();
+    void screensWritesCounted_data();
+    void screensWritesCounted();
 };
 
 void tst_HostScreens::qmlExport() {
@@ -314,3 +323,166 @@ void tst_HostScreens::windowPicture() {
 
 QTEST_APPLESS_MAIN(tst_HostScreens)
 #include "tst_host_screens.moc"
+
+void tst_HostScreens::ownScreensOnVirtualTime_data() {
+    QTest::addColumn<QByteArray>("lines");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("error"); // the one error line after "hmi-host: FILE:"
+    QTest::newRow("shown, read and timed out")
+        << QByteArray("0.5 show drive\n0.5 expect screen drive\n0.5 climate blower 3\n"
+                      "1 expect item drive.blower.text \"FAN 3\"\n"
+                      "1 expect item drive.page.visible true\n"
+                      "64 expect item drive.page.visible false\n")
+        << 0 << "";
+    QTest::newRow("a QML write reaches the controller")
+        << QByteArray("0.5 show drive\n1 tap drive.faster\n1 expect iBlowerStatus 1\n"
+                      "1 expect item drive.blower.text \"FAN 1\"\n")
+        << 0 << "";
+    QTest::newRow("a wrong item value")
+        << QByteArray("0.5 show drive\n1 expect item drive.blower.text \"FAN 4\"\n") << 1
+        << "2: expected item drive.blower.text \"FAN 4\" within 1 s, got FAN 0";
+    QTest::newRow("an item not there")
+        << QByteArray("1 expect item drive.blowr.text 1\n") << 1
+        << "1: expected item drive.blowr.text 1 within 1 s, got no item named 'drive.blowr' "
+           "(nearest: drive.blower, drive.page, drive.faster)";
+    QTest::newRow("a property not there")
+        << QByteArray("1 expect item drive.page.colour red\n") << 1
+        << "1: expected item drive.page.colour red within 1 s, got 'drive.page' has no property "
+           "'colour' (nearest: color, clip, focus)";
+    QTest::newRow("a screen not declared")
+        << QByteArray("0.5 show climate\n1 show parking\n") << 65
+        << "2: show: 'parking' is not a screen the display declares (climate|drive)";
+    QTest::newRow("an expected screen not declared")
+        << QByteArray("1 expect screen radio\n") << 65
+        << "1: expect screen: 'radio' is not a screen the display declares (climate|drive)";
+}
+
+void tst_HostScreens::ownScreensOnVirtualTime() {
+    QFETCH(QByteArray, lines);
+    QFETCH(int, exitCode);
+    QFETCH(QString, error);
+    QTemporaryDir dir;
+    const QString scenario = dir.filePath("own.scn");
+    const QString dump = dir.filePath("state.json");
+    QVERIFY(!writeFile(scenario, lines).isEmpty());
+    const Run r = runHost({"--virtual-time", "--offscreen", "--qml", QStringLiteral(OWN_SCREENS),
+                           "--scenario", scenario, "--dump-state", dump},
+                          dump);
+    QVERIFY2(r.exitCode == exitCode, qPrintable(r.errLines.join('\n')));
+    const QStringList own = r.errLines.filter(QRegularExpression("^hmi-host: "));
+    if (error.isEmpty()) {
+        QVERIFY2(own.isEmpty(), qPrintable(own.join('\n')));
+        // Loaded once, and not followed: the virtual clock keeps no file time.
+        QCOMPARE(r.out.count("screens loaded"), 1);
+        const QJsonObject screens = r.state.value("screens").toObject();
+        QCOMPARE(screens.value("loads").toInt(), 1);
+        QCOMPARE(screens.value("follows").toBool(true), false);
+    } else {
+        QCOMPARE(own, QStringList{"hmi-host: " + scenario + ':' + error});
+    }
+}
+
+void tst_HostScreens::ownScreenPicture_data() {
+    QTest::addColumn<QString>("colour"); // of the golden picture
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QString>("got"); // "" when it matches
+    QTest::newRow("the same") << "#c08020" << QSize(300, 120) << "";
+    QTest::newRow("within the levels") << "#c89028" << QSize(300, 120) << "";
+    QTest::newRow("just beyond the levels")
+        << "#d19131" << QSize(300, 120)
+        << "36000 of 36000 pixels (100.000 %) differ by more than 16, at most 0.000 % may";
+    QTest::newRow("another colour")
+        << "#2080c0" << QSize(300, 120)
+        << "36000 of 36000 pixels (100.000 %) differ by more than 16, at most 0.000 % may";
+    QTest::newRow("another size") << "#c08020" << QSize(300, 100) << "size 300x120, golden 300x100";
+}
+
+void tst_HostScreens::ownScreenPicture() {
+    QFETCH(QString, colour);
+    QFETCH(QSize, size);
+    QFETCH(QString, got);
+    QTemporaryDir dir;
+    QImage golden(size, QImage::Format_RGB32);
+    golden.fill(QColor(colour));
+    QVERIFY(golden.save(dir.filePath("page.png")));
+    const QString scenario = dir.filePath("picture.scn");
+    QVERIFY(!writeFile(scenario, "0.5 show drive\n1 expect image page.png drive.page "
+                                 "tolerance 16 0%\n")
+                 .isEmpty());
+    const QString reports = dir.filePath("reports");
+    QVERIFY(QDir().mkpath(reports));
+    const Run r = runHost({"--virtual-time", "--offscreen", "--qml", QStringLiteral(OWN_SCREENS),
+                           "--scenario", scenario, "--junit", reports + "/junit.xml"});
+    const QStringList own = r.errLines.filter(QRegularExpression("^hmi-host: "));
+    const QString actual = reports + "/page.actual.png";
+    if (got.isEmpty()) {
+        QVERIFY2(r.exitCode == 0 && own.isEmpty(), qPrintable(r.errLines.join('\n')));
+        QVERIFY(!QFileInfo::exists(actual));
+        return;
+    }
+    QCOMPARE(r.exitCode, 1);
+    // The message says how far off it is and where to look.
+    QString line = QStringLiteral("hmi-host: %1:2: expected image page.png drive.page tolerance "
+                                  "16 0%, got %2; actual %3")
+                       .arg(scenario, got, actual);
+    const bool sameSize = size == QSize(300, 120);
+    if (sameSize)
+        line += ", difference " + reports + "/page.diff.png";
+    QCOMPARE(own, QStringList{line});
+    QCOMPARE(QImage(actual).size(), QSize(300, 120));
+    QCOMPARE(QImage(actual).pixelColor(150, 60), QColor("#c08020"));
+    if (sameSize)
+        QCOMPARE(QImage(reports + "/page.diff.png").pixelColor(150, 60), QColor(Qt::red));
+}
+
+void tst_HostScreens::screensWritesCounted_data() {
+    QTest::addColumn<QString>("screens"); // "" for the built-in ones
+    QTest::addColumn<QByteArray>("lines");
+    QTest::addColumn<QString>("topic");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("times");
+    const QString own = QStringLiteral(OWN_SCREENS);
+    const QByteArray tap = "0.5 show drive\n1 tap drive.faster\n1.5 tap drive.faster\n";
+    QTest::newRow("a QML write") << own << tap << "properties written"
+                                 << "iBlowerStatus" << 2;
+    QTest::newRow("a QML call") << own << tap << "invokables called"
+                                << "setHmiStatusCtrl" << 1;
+    // The host's own writes and calls count once, not again as QML's.
+    QTest::newRow("set") << own << QByteArray("1 set iMaxStatus 2\n") << "properties written"
+                         << "iMaxStatus" << 1;
+    QTest::newRow("call") << own << QByteArray("1 call setAdjustmentPageStatus\n")
+                          << "invokables called"
+                          << "setAdjustmentPageStatus" << 1;
+    QTest::newRow("nothing written")
+        << own << QByteArray("1 climate blower 3\n") << "properties written"
+        << "iBlowerStatus" << 0;
+    // The tour taps the blower and the recirculation; no line of it writes.
+    QTest::newRow("the tour") << QString() << QByteArray("@tour") << "properties written"
+                              << "iRecirculationStatus" << 1;
+}
+
+void tst_HostScreens::screensWritesCounted() {
+    QFETCH(QString, screens);
+    QFETCH(QByteArray, lines);
+    QFETCH(QString, topic);
+    QFETCH(QString, name);
+    QFETCH(int, times);
+    QTemporaryDir dir;
+    QString scenario = QStringLiteral(HOST_SCENARIOS "/tour.scn");
+    if (lines != "@tour") {
+        scenario = dir.filePath("run.scn");
+        QVERIFY(!writeFile(scenario, lines).isEmpty());
+    }
+    const QString coverage = dir.filePath("coverage.json");
+    QStringList args{"--virtual-time", "--offscreen", "--scenario",
+                     scenario,         "--coverage",  coverage};
+    if (!screens.isEmpty())
+        args << "--qml" << screens;
+    const Run r = runHost(args);
+    QVERIFY2(r.exitCode == 0, qPrintable(r.errLines.join('\n')));
+    QFile f(coverage);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QJsonObject topics =
+        QJsonDocument::fromJson(f.readAll()).object().value("topics").toObject();
+    QCOMPARE(topics.value(topic).toObject().value(name).toObject().value("").toInt(), times);
+}

@@ -5,7 +5,7 @@
 #include <QRandomGenerator>
 #include <QtTest>
 
-#include "golden_compare.h"
+#include "screens/image_compare.h"
 
 #include <functional>
 
@@ -82,14 +82,14 @@ void tst_GoldenCompare::compare() {
     QFETCH(bool, match);
     QImage actual = m_golden.copy();
     change(actual);
-    const golden::Result r = golden::compare(actual, m_golden);
+    const host::ImageComparison r = host::compareImages(actual, m_golden);
     QVERIFY2(r.match == match, qPrintable(r.message));
 }
 
 void tst_GoldenCompare::diffMarksTheChange() {
     QImage actual = m_golden.copy();
     recolour(actual);
-    const golden::Result r = golden::compare(actual, m_golden);
+    const host::ImageComparison r = host::compareImages(actual, m_golden);
     QVERIFY(!r.match);
     QCOMPARE(r.diff.size(), m_golden.size());
     QCOMPARE(r.diff.pixel(kCard.center()), qRgb(255, 0, 0));
@@ -98,7 +98,7 @@ void tst_GoldenCompare::diffMarksTheChange() {
 }
 
 void tst_GoldenCompare::sizeMismatchFails() {
-    const golden::Result r = golden::compare(m_golden.copy(0, 0, 799, 480), m_golden);
+    const host::ImageComparison r = host::compareImages(m_golden.copy(0, 0, 799, 480), m_golden);
     QVERIFY(!r.match);
     QVERIFY2(r.message.contains("799x480"), qPrintable(r.message));
 }

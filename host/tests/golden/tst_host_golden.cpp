@@ -1,8 +1,9 @@
-// The screens by picture: each screenshot of the shipped scenarios, the display
-// part of it, against its golden image in golden/<scenario>/<name>.png, with a
-// tolerant comparison (golden_compare.h). On a mismatch the actual image and a
-// diff land in GOLDEN_OUT/<scenario>/. With AC_UPDATE_GOLDENS=1 the run writes
-// the goldens instead: cmake --build build --target update-goldens.
+// The screens by picture: at each screenshot of the shipped scenarios the
+// display against its golden image in golden/<scenario>/<name>.png, by the
+// host's own `expect image` with its default tolerance. On a mismatch the
+// actual image and a difference land in GOLDEN_OUT/<scenario>/ beside the
+// run's JUnit report. With AC_UPDATE_GOLDENS=1 the run writes the goldens
+// instead: cmake --build build --target update-goldens.
 
 #include <QDir>
 #include <QDirIterator>
@@ -11,8 +12,6 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
-
-#include "golden_compare.h"
 
 namespace {
 // Where the display sits in the 1280 x 800 window, shown pixel for pixel.
@@ -90,21 +89,88 @@ void tst_HostGolden::formattedScreens() {
 #endif
 }
 
-// Plays scenario in hmi-host with more arguments and compares (or, with
-// update, writes) the display part of every screenshot with its golden image.
+namespace {
+
+// The scenario with an `expect image` of its golden before each screenshot,
+// the check a team's own scenarios use; *count gets how many.
+QByteArray withImageChecks(const QString& scenario, int* count) {
+    QFile f(QStringLiteral(SCENARIOS "/%1.scn").arg(scenario));
+    if (!f.open(QIODevice::ReadOnly))
+        return QByteArray();
+    const QDir golden(QStringLiteral(GOLDEN_DIR "/%1").arg(scenario));
+    const QRegularExpression shot(QStringLiteral("^(\\S+)\\s+screenshot\\s+(\\S+)(.*)$"));
+    QStringList out;
+    *count = 0;
+    for (const QString& l : QString::fromUtf8(f.readAll()).split('\n')) {
+        const QRegularExpressionMatch m = shot.match(l.trimmed());
+        if (!m.hasMatch()) {
+            out << l;
+            continue;
+        }
+        // At the screenshot's time, which then follows at once: the lines
+        // after it look back to it as before.
+        const QString at = m.captured(1);
+        out << QStringLiteral("%1 expect image %2 display")
+                   .arg(at, golden.filePath(m.captured(2) + ".png"))
+            << QStringLiteral("%1 screenshot %2%3")
+                   .arg(at.startsWith('+') ? QStringLiteral("+0") : at, m.captured(2),
+                        m.captured(3));
+        ++*count;
+    }
+    return out.join('\n').toUtf8();
+}
+
+} // namespace
+
+// Plays scenario in hmi-host with more arguments and checks the display at
+// every screenshot against its golden image with the host's own `expect image`
+// (the actual image and the difference land beside the JUnit report, in
+// GOLDEN_OUT/<scenario>/), or with update writes the goldens from the screenshots.
 void tst_HostGolden::play(const QString& scenario, const QStringList& arguments, bool update) {
     QTemporaryDir dir;
+    // Apart for each clock and for the formatted screens: all may run at once.
+    const QString variant =
+        arguments.contains(QStringLiteral("--virtual-time")) ? QStringLiteral("-virtual")
+        : arguments.contains(QStringLiteral("--qml"))        ? QStringLiteral("-formatted")
+                                                             : QString();
+    const QDir out(QStringLiteral(GOLDEN_OUT "/%1%2").arg(scenario, variant));
+    QString played = QStringLiteral(SCENARIOS "/%1.scn").arg(scenario);
+    QStringList more{"--screenshot-dir", dir.path()};
+    int checks = 0;
+    if (!update) {
+        QDir(out.path()).removeRecursively(); // no image of an earlier run left to mislead
+        QVERIFY(QDir().mkpath(out.path()));
+        played = dir.filePath(scenario + ".scn");
+        QFile f(played);
+        const QByteArray text = withImageChecks(scenario, &checks);
+        QVERIFY2(checks > 0, "the scenario takes no screenshot");
+        QVERIFY(f.open(QIODevice::WriteOnly) && f.write(text) == text.size() && f.flush());
+        more = QStringList{"--junit", out.filePath("report.xml")};
+    }
     QProcess p;
-    p.start(QStringLiteral(HMI_HOST), QStringList{"--offscreen", "--scenario",
-                                                  QStringLiteral(SCENARIOS "/%1.scn").arg(scenario),
-                                                  "--screenshot-dir", dir.path()} +
-                                          arguments);
+    p.start(QStringLiteral(HMI_HOST),
+            QStringList{"--offscreen", "--scenario", played} + more + arguments);
     QVERIFY(p.waitForFinished(60000));
     const QByteArray errors = p.readAllStandardError();
-    QVERIFY2(p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0, errors.constData());
+    QVERIFY2(p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0,
+             qPrintable(errors + "If the change is meant: cmake --build <build> --target "
+                                 "update-goldens"));
     // A screen that fails at run time (a ReferenceError in a handler) draws
     // less, which a tolerant comparison might not see.
     QVERIFY2(!errors.contains("Error:"), errors.constData());
+    if (!update) {
+        // Every check made and held: the report has each as a passed case.
+        QFile report(out.filePath("report.xml"));
+        QVERIFY(report.open(QIODevice::ReadOnly));
+        const QRegularExpression passed(
+            QStringLiteral("<testcase [^>]*name=\"[^\"]*expect image [^\"]*\"[^>]*/>"));
+        int held = 0;
+        for (auto it = passed.globalMatch(QString::fromUtf8(report.readAll())); it.hasNext();
+             it.next())
+            ++held;
+        QCOMPARE(held, checks);
+        return;
+    }
     QStringList shots;
     const QRegularExpression line(QStringLiteral("^screenshot (.+)\\.png$"));
     for (const QString& l : QString::fromUtf8(p.readAllStandardOutput()).split('\n')) {
@@ -113,40 +179,15 @@ void tst_HostGolden::play(const QString& scenario, const QStringList& arguments,
             shots << QFileInfo(m.captured(1)).fileName();
     }
     QVERIFY2(!shots.isEmpty(), "the scenario took no screenshot");
-
     const QDir golden(QStringLiteral(GOLDEN_DIR "/%1").arg(scenario));
-    // Apart for each clock: both may run at once.
-    const bool virtualTime = arguments.contains(QStringLiteral("--virtual-time"));
-    const QDir out(QStringLiteral(GOLDEN_OUT "/%1%2").arg(scenario, virtualTime ? "-virtual" : ""));
-    QDir(out.path()).removeRecursively(); // no image of an earlier run left to mislead
-    QStringList failures;
     for (const QString& name : shots) {
         const QImage window(dir.filePath(name + ".png"));
         QCOMPARE(window.size(), QSize(1280, 800));
-        const QImage actual = window.copy(kDisplay);
         const QString goldenPath = golden.filePath(name + ".png");
-        if (update) {
-            QVERIFY(QDir().mkpath(golden.path()));
-            QVERIFY2(actual.save(goldenPath, "PNG"), qPrintable(goldenPath));
-            qInfo("wrote %s", qPrintable(goldenPath));
-            continue;
-        }
-        const golden::Result r = golden::compare(actual, QImage(goldenPath));
-        qInfo("%s: %s", qPrintable(name), qPrintable(r.message));
-        if (r.match)
-            continue;
-        QDir().mkpath(out.path());
-        const QString actualPath = out.filePath(name + ".actual.png");
-        const QString diffPath = out.filePath(name + ".diff.png");
-        actual.save(actualPath, "PNG");
-        if (!r.diff.isNull())
-            r.diff.save(diffPath, "PNG");
-        failures << QStringLiteral("%1: %2\n  golden %3\n  actual %4\n  diff   %5")
-                        .arg(name, r.message, goldenPath, actualPath, diffPath);
+        QVERIFY(QDir().mkpath(golden.path()));
+        QVERIFY2(window.copy(kDisplay).save(goldenPath, "PNG"), qPrintable(goldenPath));
+        qInfo("wrote %s", qPrintable(goldenPath));
     }
-    QVERIFY2(failures.isEmpty(),
-             qPrintable(failures.join('\n') +
-                        "\nIf the change is meant: cmake --build <build> --target update-goldens"));
 }
 
 QTEST_GUILESS_MAIN(tst_HostGolden)

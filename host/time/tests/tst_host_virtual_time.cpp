@@ -68,10 +68,13 @@ private slots:
     void virtualTimeEndsAtDeadlines_data();
     void virtualTimeEndsAtDeadlines();
     void virtualTimeOverControl();
+    void virtualTimeDeadlinesOnPollSteps();
     void virtualTimeAdvanceRefused_data();
     void virtualTimeAdvanceRefused();
     void virtualTimeRefusedCombinations_data();
     void virtualTimeRefusedCombinations();
+    void virtualTimeWithDisplay_data();
+    void virtualTimeWithDisplay();
 };
 
 void tst_HostVirtualTime::virtualTimeKeepsWhatHappens_data() {
@@ -177,6 +180,32 @@ void tst_HostVirtualTime::virtualTimeOverControl() {
     QVERIFY2(trace.contains(" 66.000 "), qPrintable(trace));
 }
 
+// An expectation is looked at every 10 ms; it fails at the first look that
+// sees its deadline passed, not a step later, and a client's expect drives
+// the clock on to that look, also for a deadline between two steps.
+void tst_HostVirtualTime::virtualTimeDeadlinesOnPollSteps() {
+    QTemporaryDir dir;
+    const QString file =
+        writeFile(dir, "deadline.scn", "+0.1 expect iBlowerStatus 9 within 0.02\n");
+    const QString junit = dir.filePath("report.xml");
+    const Run r = host({"--virtual-time", "--scenario", file, "--junit", junit});
+    QCOMPARE(r.exitCode, 1);
+    QFile f(junit);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QString xml = QString::fromUtf8(f.readAll());
+    QVERIFY2(xml.contains(QRegularExpression("<testcase [^>]*time=\"0\\.020\">\\s*<failure")),
+             qPrintable(xml));
+
+    const QString socket = dir.filePath("hmi.sock");
+    LiveHost live(socket, {"--virtual-time"});
+    QVERIFY(live.ready());
+    RawClient c;
+    QVERIFY(c.connect(socket));
+    QCOMPARE(c.command("expect iBlowerStatus 9 within 0.015", 5000),
+             QStringLiteral("error: expected iBlowerStatus 9 within 0.015 s, got 3"));
+    QCOMPARE(c.command("expect iBlowerStatus 3 within 0.005", 5000), QStringLiteral("ok"));
+}
+
 void tst_HostVirtualTime::virtualTimeAdvanceRefused_data() {
     QTest::addColumn<QByteArray>("line");
     QTest::addColumn<bool>("virtualTime");
@@ -222,10 +251,6 @@ void tst_HostVirtualTime::virtualTimeRefusedCombinations_data() {
         << QStringLiteral(
                "hmi-host: --virtual-time runs offscreen; a window would show the clock running "
                "ahead of you");
-    QTest::newRow("live reload")
-        << QStringList{"--offscreen", "--qml", QStringLiteral(TEST_SCENARIOS)}
-        << QStringLiteral(
-               "hmi-host: --virtual-time cannot follow --qml's live reload, which keeps real time");
 }
 
 void tst_HostVirtualTime::virtualTimeRefusedCombinations() {
@@ -239,6 +264,34 @@ void tst_HostVirtualTime::virtualTimeRefusedCombinations() {
     const Run r = finished(p);
     QCOMPARE(r.exitCode, 64);
     QCOMPARE(r.errLines, QStringList{line});
+}
+
+void tst_HostVirtualTime::virtualTimeWithDisplay_data() {
+    QTest::addColumn<QString>("variable");
+    QTest::addColumn<QString>("value");
+    QTest::newRow("DISPLAY") << "DISPLAY"
+                             << ":97";
+    QTest::newRow("WAYLAND_DISPLAY") << "WAYLAND_DISPLAY"
+                                     << "wayland-97";
+    QTest::newRow("QT_QPA_PLATFORM of the desktop") << "QT_QPA_PLATFORM"
+                                                    << "xcb";
+}
+
+// The README's virtual-time line on a desktop: offscreen, with one line.
+void tst_HostVirtualTime::virtualTimeWithDisplay() {
+    QFETCH(QString, variable);
+    QFETCH(QString, value);
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove("QT_QPA_PLATFORM");
+    env.insert(variable, value);
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(HMI_HOST),
+            {"--virtual-time", "--scenario", QStringLiteral(TEST_SCENARIOS "/expect-pass.scn")});
+    const Run r = finished(p);
+    QVERIFY2(r.exitCode == 0, qPrintable(r.errLines.join('\n')));
+    QCOMPARE(r.errLines.filter(QRegularExpression("^hmi-host: ")),
+             QStringList{"hmi-host: --virtual-time runs offscreen: no window is shown"});
 }
 
 QTEST_GUILESS_MAIN(tst_HostVirtualTime)

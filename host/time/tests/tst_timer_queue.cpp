@@ -48,6 +48,7 @@ private slots:
     void remaining_data();
     void remaining();
     void armedDuringPassWaits();
+    void jumpedPastFiresOnce();
     void zeroIntervalDoesNotHoldTheClock();
     void stoppingAndListing();
 };
@@ -175,6 +176,14 @@ void tst_TimerQueue::stoppingAndListing() {
     QVERIFY(q.empty());
     int64_t next = 0;
     QVERIFY(!q.nextDeadline(0, &next));
+}
+
+// A repeating timer that the clock was moved far past fires once when it is
+// looked at, then one interval on: no burst of the firings it missed.
+void tst_TimerQueue::jumpedPastFiresOnce() {
+    TimerQueue q;
+    q.add(1, 100, Qt::PreciseTimer, nullptr, 0);
+    QCOMPARE(run(q, 1050, 1300, {}), (QStringList{"1050:1", "1150:1", "1250:1"}));
 }
 
 QTEST_APPLESS_MAIN(tst_TimerQueue)

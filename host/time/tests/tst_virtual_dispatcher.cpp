@@ -16,7 +16,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <unistd.h>
 
@@ -65,9 +67,29 @@ private slots:
 
 private:
     // Runs the main loop until quit() or, as a guard, a virtual minute.
+    // Runs loop until it quits, failing the test if 5 s of real time pass
+    // first. The guard is a thread on the real clock, for the virtual clock
+    // may be what is broken, and then a timer of its would never fire.
     void runLoop(QEventLoop& loop) {
-        QTimer::singleShot(60000, &loop, [&loop] { loop.exit(1); });
-        QCOMPARE(loop.exec(), 0);
+        std::mutex lock;
+        std::condition_variable ended;
+        bool done = false;
+        std::atomic<bool> late{false};
+        std::thread guard([&] {
+            std::unique_lock<std::mutex> hold(lock);
+            if (!ended.wait_for(hold, std::chrono::seconds(5), [&] { return done; })) {
+                late = true;
+                QMetaObject::invokeMethod(&loop, "quit", Qt::QueuedConnection);
+            }
+        });
+        loop.exec();
+        {
+            std::lock_guard<std::mutex> hold(lock);
+            done = true;
+        }
+        ended.notify_one();
+        guard.join();
+        QVERIFY2(!late, "the loop did not end within 5 s of real time");
     }
     VirtualEventDispatcher* m_d;
     std::unique_ptr<host::VirtualAnimationDriver> m_driver; // once run, for the rest
@@ -105,7 +127,7 @@ void tst_VirtualDispatcher::timersFireAtDeadlines() {
     });
     timer.start();
     QTimer::singleShot(interval * count + 1000, &loop, [&loop] { loop.exit(1); });
-    QCOMPARE(loop.exec(), 0);
+    runLoop(loop);
     QVector<int64_t> expected;
     for (int k = 1; k <= count; ++k)
         expected << int64_t(k) * interval;
@@ -178,7 +200,7 @@ void tst_VirtualDispatcher::advanceStopsAtTarget() {
         doneAt = g_clock.now() - start;
         loop.quit();
     });
-    loop.exec();
+    runLoop(loop);
     QCOMPARE(doneAt, int64_t(advanceMs));
     QCOMPARE(fired, firings);
     // Nothing moves by itself: a later turn of the loop leaves the clock alone.
@@ -202,7 +224,7 @@ void tst_VirtualDispatcher::settleRunsWhatIsDueOnly() {
     });
     QEventLoop loop;
     m_d->advance(0, [&] { loop.quit(); });
-    loop.exec();
+    runLoop(loop);
     QCOMPARE(g_clock.now(), start);
     ran.sort();
     QCOMPARE(ran, (QStringList{"posted", "vehicle", "zero"}));
@@ -218,7 +240,7 @@ void tst_VirtualDispatcher::cancelledAdvanceStopsTheClock() {
     QEventLoop loop;
     QTimer::singleShot(700, [&] { m_d->cancel(far); });
     m_d->advance(1000, [&] { loop.quit(); });
-    loop.exec();
+    runLoop(loop);
     // Left alone the loop now waits for the outside world; a request still
     // standing would move the clock instead.
     QEventLoop idle;
@@ -252,7 +274,7 @@ void tst_VirtualDispatcher::remainingTimeIsVirtual() {
     timer.start(3000);
     QEventLoop loop;
     m_d->advance(1200, [&] { loop.quit(); });
-    loop.exec();
+    runLoop(loop);
     QCOMPARE(timer.remainingTime(), 1800);
 }
 
@@ -283,7 +305,7 @@ void tst_VirtualDispatcher::socketWakesTheDispatcher() {
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
     });
-    loop.exec();
+    runLoop(loop);
     client.join();
     QCOMPARE(got, QByteArray("advance 1\n"));
     QCOMPARE(g_clock.now(), start);

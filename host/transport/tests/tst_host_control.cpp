@@ -14,6 +14,7 @@
 
 #include <csignal>
 #include <cstring>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -23,6 +24,10 @@
 #include "host_bench.h"
 
 using namespace bench;
+
+namespace ControlLimits {
+constexpr int kMaxLine = 64 * 1024; // the longest line the host takes
+}
 
 class tst_HostControl : public QObject {
     Q_OBJECT
@@ -35,6 +40,7 @@ private slots:
     void signalsLoggedOnce_data();
     void signalsLoggedOnce();
     void controlSlowClientsDropped();
+    void controlLineEnds();
     void quitKeepsPendingInReport();
     void controlRefused_data();
     void controlRefused();
@@ -257,6 +263,57 @@ void tst_HostControl::controlSlowClientsDropped() {
     QCOMPARE(r.exitCode, 0);
     QCOMPARE(hostLines(r.errLines).filter("control client dropped: it stopped reading").size(),
              dropped);
+}
+
+// Where one answer and one line end: an answer's data lines are its own, a
+// line of exactly the longest length is taken wherever its end arrives, and a
+// client that stops reading is dropped at its own bound, also when it is alone.
+void tst_HostControl::controlLineEnds() {
+    QTemporaryDir dir;
+    const QString socket = dir.filePath("hmi.sock");
+    LiveHost live(socket);
+    QVERIFY(live.ready());
+    RawClient a;
+    QVERIFY(a.connect(socket));
+    a.send("dump\n");
+    QVERIFY(a.answer().startsWith('{'));
+    QCOMPARE(a.answer(), QStringLiteral("ok"));
+    QCOMPARE(a.command("reverse on"), QStringLiteral("ok"));
+
+    RawClient c;
+    QVERIFY(c.connect(socket));
+    c.send('#' + QByteArray(ControlLimits::kMaxLine - 1, 'x'));
+    QTest::qWait(100);
+    QCOMPARE(c.command(QByteArray()), QStringLiteral("ok"));
+    QCOMPARE(c.command("reverse off"), QStringLiteral("ok"));
+    c.send('#' + QByteArray(ControlLimits::kMaxLine, 'x'));
+    QTest::qWait(100);
+    c.send("\n");
+    QVERIFY(c.answer().startsWith("error: line longer than 65536 bytes"));
+    QVERIFY(c.closedByHost());
+
+    // About 26 MB of answers: over one client's 16 MiB, under all clients' 32.
+    // A socket of its own: QLocalSocket would read whatever comes.
+    const int slow = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::strncpy(addr.sun_path, QFile::encodeName(socket).constData(), sizeof addr.sun_path - 1);
+    QVERIFY(::connect(slow, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) == 0);
+    const QByteArray helps = QByteArray("help\n").repeated(6000);
+    QCOMPARE(::write(slow, helps.constData(), size_t(helps.size())), ssize_t(helps.size()));
+    bool dropped = false;
+    QElapsedTimer waited;
+    waited.start();
+    while (!dropped && waited.elapsed() < 20000) {
+        pollfd p{slow, POLLRDHUP, 0};
+        dropped = ::poll(&p, 1, 100) > 0 && (p.revents & (POLLRDHUP | POLLHUP)) != 0;
+    }
+    ::close(slow);
+    QVERIFY2(dropped, "a client that stopped reading was kept for 20 s");
+    QCOMPARE(a.command("reverse on"), QStringLiteral("ok"));
+    const Run r = live.stop(SIGTERM);
+    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(hostLines(r.errLines).filter("over its own bound").size(), 1);
 }
 
 void tst_HostControl::quitKeepsPendingInReport() {

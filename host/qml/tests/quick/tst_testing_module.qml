@@ -33,7 +33,10 @@ Item {
                 { tag: "clamp off", line: "clamp off", key: "clampPower", value: 0 },
                 { tag: "clamp crank", line: "clamp crank", key: "clampPower", value: 3 },
                 { tag: "reverse on", line: "reverse on", key: "reverse", value: true },
-                { tag: "reverse off", line: "reverse off", key: "reverse", value: false }
+                { tag: "reverse off", line: "reverse off", key: "reverse", value: false },
+                // A list's element by the name the vehicle command gives it.
+                { tag: "climate by name", line: "climate blower 5", key: "climate.blower", value: 5 },
+                { tag: "connection by name", line: "conn rear fault", key: "connection.rear", value: 2 }
             ]
         }
         function test_vehicleState(data) {

@@ -1,13 +1,14 @@
-#include "golden_compare.h"
+#include "screens/image_compare.h"
 
 #include <QColor>
 
 #include <cstdlib>
 
-namespace golden {
+namespace host {
 
-Result compare(const QImage& actualIn, const QImage& expectedIn, const Tolerance& t) {
-    Result r;
+ImageComparison compareImages(const QImage& actualIn, const QImage& expectedIn,
+                              const ImageTolerance& t) {
+    ImageComparison r;
     if (actualIn.isNull() || expectedIn.isNull()) {
         r.message = actualIn.isNull() ? QStringLiteral("no actual image")
                                       : QStringLiteral("no golden image");
@@ -52,4 +53,4 @@ Result compare(const QImage& actualIn, const QImage& expectedIn, const Tolerance
     return r;
 }
 
-} // namespace golden
+} // namespace host

@@ -1,5 +1,5 @@
-#ifndef HOST_RECORDER_H
-#define HOST_RECORDER_H
+#ifndef HOST_SCENARIO_RECORDER_H
+#define HOST_SCENARIO_RECORDER_H
 
 // --record FILE: the session as a scenario that plays back. Recorded commands
 // and the user's presses, moves and releases on the display become timed
@@ -20,11 +20,11 @@ namespace host {
 
 class Reports;
 
-class Recorder : public QObject {
+class ScenarioRecorder : public QObject {
 public:
     // clock gives the session time of a line; failures go to reports.
-    Recorder(const QString& path, std::function<qint64()> clock, Reports* reports);
-    ~Recorder() override;
+    ScenarioRecorder(const QString& path, std::function<qint64()> clock, Reports* reports);
+    ~ScenarioRecorder() override;
 
     // Opens the file and writes its heading; true without --record.
     bool open(QString* error);

@@ -1,4 +1,4 @@
-#include "session/recorder.h"
+#include "session/scenario_recorder.h"
 
 #include <QMouseEvent>
 #include <QQuickItem>
@@ -18,16 +18,17 @@ QString number(double x) {
 }
 } // namespace
 
-Recorder::Recorder(const QString& path, std::function<qint64()> clock, Reports* reports)
+ScenarioRecorder::ScenarioRecorder(const QString& path, std::function<qint64()> clock,
+                                   Reports* reports)
     : m_path(path), m_clock(std::move(clock)), m_reports(reports) {}
 
-Recorder::~Recorder() {
+ScenarioRecorder::~ScenarioRecorder() {
     // A session that never got to its end leaves no side file (the journal's
     // destructor removes it); one that crashed leaves it, as nothing here runs
     // then.
 }
 
-bool Recorder::open(QString* error) {
+bool ScenarioRecorder::open(QString* error) {
     if (m_path.isEmpty())
         return true;
     QString why;
@@ -41,7 +42,7 @@ bool Recorder::open(QString* error) {
     return true;
 }
 
-bool Recorder::write(const QByteArray& bytes) {
+bool ScenarioRecorder::write(const QByteArray& bytes) {
     if (m_journal == nullptr)
         return false;
     // Flushed line by line: a crash keeps every line, and a full disk shows
@@ -55,28 +56,28 @@ bool Recorder::write(const QByteArray& bytes) {
     return false;
 }
 
-void Recorder::record(const QString& line) {
+void ScenarioRecorder::record(const QString& line) {
     write(QStringLiteral("%1 %2\n").arg(formatTime(m_clock()), line).toUtf8());
 }
 
-void Recorder::watch(QQuickWindow* window) {
+void ScenarioRecorder::watch(QQuickWindow* window) {
     m_window = window;
     m_filtered = window;
     window->installEventFilter(this);
 }
 
-void Recorder::unwatch() {
+void ScenarioRecorder::unwatch() {
     if (m_window != nullptr)
         m_window->removeEventFilter(this);
     m_filtered = nullptr;
 }
 
-void Recorder::setDisplay(QQuickItem* display) {
+void ScenarioRecorder::setDisplay(QQuickItem* display) {
     m_display = display;
     m_tracking = false;
 }
 
-void Recorder::finish() {
+void ScenarioRecorder::finish() {
     record(QStringLiteral("end"));
     QString why;
     if (m_journal != nullptr && !m_journal->commit(&why)) {
@@ -88,7 +89,7 @@ void Recorder::finish() {
     notePartialRecording(QString());
 }
 
-bool Recorder::eventFilter(QObject* watched, QEvent* event) {
+bool ScenarioRecorder::eventFilter(QObject* watched, QEvent* event) {
     // Compared as a plain object: the window may be half destroyed by now.
     if (watched != m_filtered || m_display == nullptr)
         return QObject::eventFilter(watched, event);
