@@ -50,16 +50,19 @@ constexpr Opcode kOpcodes[] = {
 constexpr size_t kMaxBytes = 32;
 
 // The table's entries indexed by kind and opcode, built at compile time, so
-// that a notification finds its size with one load.
+// that a notification finds its size with one load. Plain loops: the standard
+// algorithms are constexpr only from C++20.
 constexpr uint16_t lowestOpcode() {
     uint16_t low = UINT16_MAX;
     for (const Opcode& o : kOpcodes)
+        // cppcheck-suppress useStlAlgorithm
         low = o.code < low ? o.code : low;
     return low;
 }
 constexpr uint16_t highestOpcode() {
     uint16_t high = 0;
     for (const Opcode& o : kOpcodes)
+        // cppcheck-suppress useStlAlgorithm
         high = o.code > high ? o.code : high;
     return high;
 }

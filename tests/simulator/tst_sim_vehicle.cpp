@@ -34,6 +34,8 @@ private slots:
     void touchesPickViews();
     void clampPowerAndConnections();
     void lineToolQueryIsAnswered();
+    void everySetIsAnnounced_data();
+    void everySetIsAnnounced();
 
 private:
     int prop(const char* name) const { return m_ctrl->property(name).toInt(); }
@@ -299,6 +301,48 @@ void tst_SimVehicle::lineToolQueryIsAnswered() {
     const uint8_t head[] = {0x00, 0x12, 0x34, 0x56, 0x78, 0x90};
     std::copy(std::begin(head), std::end(head), expected.begin());
     QCOMPARE(fixture::hex(m_vehicle->state().versionReport), fixture::hex(expected));
+}
+
+namespace {
+// Counts what the vehicle announces.
+class Announcements : public v::Listener {
+public:
+    void notifying(const v::Notification&) override { ++count; }
+    int count = 0;
+};
+} // namespace
+
+void tst_SimVehicle::everySetIsAnnounced_data() {
+    QTest::addColumn<int>("what");
+    QTest::newRow("a climate item") << 0;
+    QTest::newRow("a seat item") << 1;
+    QTest::newRow("clamp power") << 2;
+}
+
+// A vehicle line sets a value and the unit announces it, also when it is the
+// value it had (a scenario's way to make the plug-in read again); the units'
+// own commands announce a change only.
+void tst_SimVehicle::everySetIsAnnounced() {
+    QFETCH(int, what);
+    Announcements heard;
+    m_vehicle->setListener(&heard);
+    const auto set = [this, what](int value) {
+        if (what == 0)
+            m_vehicle->setClimateItem(v::kBlower, value);
+        else if (what == 1)
+            m_vehicle->setSeatItem(v::kDriverHeat, value);
+        else
+            m_vehicle->setClampPower(value);
+    };
+    set(2);
+    settle();
+    const int first = heard.count;
+    QVERIFY(first >= 1);
+    set(2);
+    set(2);
+    settle();
+    QCOMPARE(heard.count, first + 2);
+    m_vehicle->setListener(nullptr);
 }
 
 QTEST_MAIN(tst_SimVehicle)
