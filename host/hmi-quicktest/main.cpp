@@ -32,6 +32,7 @@
 #include "app/plugin_loader.h"
 #include "base/output.h"
 #include "testing.h"
+#include "transport/control_path.h"
 #include "vehicle.h"
 
 namespace {
@@ -216,6 +217,14 @@ int main(int argc, char** argv) {
         screens = in.isDir() ? in.filePath() : in.path();
     }
     args.push_back(nullptr);
+    // Qt warns when it has to make a runtime folder up (a container, ssh):
+    // the runner takes the host's private one, once checked, as hmi-host does.
+    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
+        QString why;
+        const QString runtime = host::fallbackRuntimeDir();
+        if (host::checkRuntimeFolder(runtime + QStringLiteral("/-"), &why))
+            qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
+    }
     // The plug-in's debug stream stays quiet, as in hmi-host without --log;
     // QT_LOGGING_RULES in the environment still wins.
     QLoggingCategory::setFilterRules(QStringLiteral("default.debug=false"));

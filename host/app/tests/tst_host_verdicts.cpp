@@ -416,6 +416,18 @@ void tst_HostVerdicts::quickTestRunnerOptions() {
                  qPrintable(r.errLines.join('\n')));
         QCOMPARE(hostrun::readText(file).toUtf8(), test);
     }
+
+    // Without XDG_RUNTIME_DIR the runner takes its private folder, as the
+    // host does, and Qt has nothing to warn about.
+    QProcess bare;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove("XDG_RUNTIME_DIR");
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    bare.setProcessEnvironment(env);
+    bare.start(QStringLiteral(HMI_QUICKTEST), {"-input", file});
+    r = finished(bare);
+    QVERIFY2(r.exitCode == 0, qPrintable(r.errLines.join('\n')));
+    QVERIFY2(r.errLines.filter("XDG_RUNTIME_DIR").isEmpty(), qPrintable(r.errLines.join('\n')));
 }
 
 QTEST_GUILESS_MAIN(tst_HostVerdicts)
