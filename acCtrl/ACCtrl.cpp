@@ -62,28 +62,29 @@ CACCtrl::CACCtrl()
     m_passengerTempTimer = new QTimer;
     m_passengerTempTimer->setInterval(3000);
 
-    connect(m_acLib, SIGNAL(cvbsOn(int)), this, SLOT(cvbsStatusOnSlot(int)));
-    connect(m_acLib, SIGNAL(cvbsOff()), this, SLOT(cvbsStatusOffSlot()));
-    connect(m_acLib, SIGNAL(acInfoChanged()), this, SLOT(acInfoChangedEvent()));
-    connect(m_acLib, SIGNAL(acSeatInfoChanged()), this, SLOT(acSeatInfoChangedEvent()));
-    connect(m_acLib, SIGNAL(pdcFrontInfoChanged()), this, SLOT(pdcFrontInfoEventEx()));
-    connect(m_acLib, SIGNAL(pdcRearInfoChanged()), this, SLOT(pdcRearInfoEventEx()));
-    connect(m_acLib, SIGNAL(ignitionStateChange(int, bool)), this,
-            SLOT(ignitionStateChangeslot(int, bool)));
-    connect(m_ignitionTimer, SIGNAL(timeout()), this, SLOT(ignitionSlot()));
-    connect(m_acLib, SIGNAL(bsw1statuschanged(int)), this, SLOT(bsw1statusSlot(int)));
-    connect(m_acLib, SIGNAL(pdcFrontConnStatusChanged(int)), this, SLOT(pdcFrontConnSlot(int)));
-    connect(m_acLib, SIGNAL(pdcRearConnStatusChanged(int)), this, SLOT(pdcRearConnSlot(int)));
-    connect(m_acLib, SIGNAL(highPdcFrontConnStatusChanged(int)), this,
-            SLOT(highPdcFrontConnSlot(int)));
-    connect(m_acLib, SIGNAL(highPdcRearConnStatusChanged(int)), this,
-            SLOT(highPdcRearConnSlot(int)));
-    connect(m_acLib, SIGNAL(bswSysInfoChanged(int)), this, SLOT(bswSysInfoChangedSlot(int)));
-    connect(m_acLib, SIGNAL(avmViewsDataChanged(int)), this, SLOT(solt_avmViewsDataChanged(int)));
-    connect(m_adjustmentTimer, SIGNAL(timeout()), this, SLOT(adjTimer()));
-    connect(m_driverTempTimer, SIGNAL(timeout()), this, SLOT(driverTimer()));
-    connect(m_passengerTempTimer, SIGNAL(timeout()), this, SLOT(passengerTimer()));
-    connect(m_acLib, SIGNAL(lineVer(int)), this, SLOT(lineVerSolt(int)));
+    // Pointer-to-member: resolved when compiled, not by parsing signatures at
+    // run time. Automatic type, in this order; the bridge's ignition signal is
+    // its two-argument form.
+    connect(m_acLib, &CACLib::cvbsOn, this, &CACCtrl::cvbsStatusOnSlot);
+    connect(m_acLib, &CACLib::cvbsOff, this, &CACCtrl::cvbsStatusOffSlot);
+    connect(m_acLib, &CACLib::acInfoChanged, this, &CACCtrl::acInfoChangedEvent);
+    connect(m_acLib, &CACLib::acSeatInfoChanged, this, &CACCtrl::acSeatInfoChangedEvent);
+    connect(m_acLib, &CACLib::pdcFrontInfoChanged, this, &CACCtrl::pdcFrontInfoEventEx);
+    connect(m_acLib, &CACLib::pdcRearInfoChanged, this, &CACCtrl::pdcRearInfoEventEx);
+    connect(m_acLib, qOverload<int, bool>(&CACLib::ignitionStateChange), this,
+            &CACCtrl::ignitionStateChangeslot);
+    connect(m_ignitionTimer, &QTimer::timeout, this, &CACCtrl::ignitionSlot);
+    connect(m_acLib, &CACLib::bsw1statuschanged, this, &CACCtrl::bsw1statusSlot);
+    connect(m_acLib, &CACLib::pdcFrontConnStatusChanged, this, &CACCtrl::pdcFrontConnSlot);
+    connect(m_acLib, &CACLib::pdcRearConnStatusChanged, this, &CACCtrl::pdcRearConnSlot);
+    connect(m_acLib, &CACLib::highPdcFrontConnStatusChanged, this, &CACCtrl::highPdcFrontConnSlot);
+    connect(m_acLib, &CACLib::highPdcRearConnStatusChanged, this, &CACCtrl::highPdcRearConnSlot);
+    connect(m_acLib, &CACLib::bswSysInfoChanged, this, &CACCtrl::bswSysInfoChangedSlot);
+    connect(m_acLib, &CACLib::avmViewsDataChanged, this, &CACCtrl::solt_avmViewsDataChanged);
+    connect(m_adjustmentTimer, &QTimer::timeout, this, &CACCtrl::adjTimer);
+    connect(m_driverTempTimer, &QTimer::timeout, this, &CACCtrl::driverTimer);
+    connect(m_passengerTempTimer, &QTimer::timeout, this, &CACCtrl::passengerTimer);
+    connect(m_acLib, &CACLib::lineVer, this, &CACCtrl::lineVerSolt);
 
     // Fails until startApp has attached the bridge; the retry timer repairs it.
     acGetIgntionState();

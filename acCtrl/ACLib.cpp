@@ -36,9 +36,10 @@ CACLib::CACLib()
       m_ownerThread(QThread::currentThreadId()), m_deliveries(new Deliveries) {
     m_acTimer->setInterval(500);
 
-    connect(m_acTimer, SIGNAL(timeout()), this, SLOT(actimerOutCtrl()));
-    connect(this, SIGNAL(acCallbackgetACInfo()), this, SLOT(slot_acCallbackgetACInfo()));
-    connect(this, SIGNAL(acCallbackgetACSeatInfo()), this, SLOT(slot_acCallbackgetACSeatInfo()));
+    // Automatic type, in this order (pointer-to-member, as the controller's).
+    connect(m_acTimer, &QTimer::timeout, this, &CACLib::actimerOutCtrl);
+    connect(this, &CACLib::acCallbackgetACInfo, this, &CACLib::slot_acCallbackgetACInfo);
+    connect(this, &CACLib::acCallbackgetACSeatInfo, this, &CACLib::slot_acCallbackgetACSeatInfo);
 }
 
 // The services keep their handles and the read-back timer lives on: the bridge

@@ -82,16 +82,25 @@ void Recorder::connection(const QString& unit, int state) {
 
 QStringList referencedProperties(const QString& qml, const QString& context,
                                  const QMetaObject& controller) {
+    return referencedProperties(QStringList{qml}, context, controller);
+}
+
+QStringList referencedProperties(const QStringList& qmlTexts, const QString& context,
+                                 const QMetaObject& controller) {
+    // One pattern for every file: compiling it is most of the work.
     const QRegularExpression re(
         QStringLiteral("\\b%1\\s*\\.\\s*(\\w+)\\b").arg(QRegularExpression::escape(context)));
-    QSet<QString> named;
-    for (auto it = re.globalMatch(qml); it.hasNext();)
-        named.insert(it.next().captured(1));
+    QStringList names;
+    for (int i = controller.propertyOffset(); i < controller.propertyCount(); ++i)
+        names << QString::fromLatin1(controller.property(i).name());
     QStringList out;
-    for (int i = controller.propertyOffset(); i < controller.propertyCount(); ++i) {
-        const QString name = QString::fromLatin1(controller.property(i).name());
-        if (named.contains(name))
-            out << name;
+    for (const QString& qml : qmlTexts) {
+        QSet<QString> named;
+        for (auto it = re.globalMatch(qml); it.hasNext();)
+            named.insert(it.next().captured(1));
+        for (const QString& name : qAsConst(names))
+            if (named.contains(name))
+                out << name;
     }
     return out;
 }

@@ -47,6 +47,9 @@ private:
 // ("acCtrl.iACStatus"): what a screen reads once its bindings are made.
 QStringList referencedProperties(const QString& qml, const QString& context,
                                  const QMetaObject& controller);
+// The same for several files at once, a name once for each file that names it.
+QStringList referencedProperties(const QStringList& qmlTexts, const QString& context,
+                                 const QMetaObject& controller);
 
 } // namespace coverage
 

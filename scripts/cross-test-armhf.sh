@@ -21,6 +21,8 @@ PACKAGES=(
     # driven by pytest.
     qml-module-qtquick2:armhf qml-module-qtquick-window2:armhf qml-module-qtquick-controls2:armhf
     qml-module-qtquick-layouts:armhf qml-module-qtquick-templates2:armhf python3-pytest
+    # The build machine's QML compiler, which compiles the host's screens.
+    qtdeclarative5-dev-tools
 )
 if ! dpkg --print-foreign-architectures | grep -qx armhf; then
     echo "Adding the armhf architecture"

@@ -187,18 +187,27 @@ void tst_Coverage::recorderSortsWhatItSees() {
 }
 
 void tst_Coverage::screensNameProperties_data() {
-    QTest::addColumn<QString>("qml");
+    QTest::addColumn<QStringList>("files");
     QTest::addColumn<QStringList>("expected");
-    QTest::newRow("binding") << "text: acCtrl.iACStatus + acCtrl . iMaxStatus"
+    QTest::newRow("binding") << QStringList{"text: acCtrl.iACStatus + acCtrl . iMaxStatus"}
                              << QStringList{"iACStatus", "iMaxStatus"};
-    QTest::newRow("method is no property") << "onClicked: acCtrl.getPDCInfo()" << QStringList{};
-    QTest::newRow("other object") << "x: other.iACStatus; y: myacCtrl.iMaxStatus" << QStringList{};
+    QTest::newRow("method is no property")
+        << QStringList{"onClicked: acCtrl.getPDCInfo()"} << QStringList{};
+    QTest::newRow("other object") << QStringList{"x: other.iACStatus; y: myacCtrl.iMaxStatus"}
+                                  << QStringList{};
+    // A name counts once for each file that names it, in the files' order.
+    QTest::newRow("several files")
+        << QStringList{"y: acCtrl.iMaxStatus", "", "x: acCtrl.iACStatus; z: acCtrl.iMaxStatus"}
+        << QStringList{"iMaxStatus", "iACStatus", "iMaxStatus"};
 }
 
 void tst_Coverage::screensNameProperties() {
-    QFETCH(QString, qml);
+    QFETCH(QStringList, files);
     QFETCH(QStringList, expected);
-    QCOMPARE(referencedProperties(qml, "acCtrl", CACCtrl::staticMetaObject), expected);
+    QCOMPARE(referencedProperties(files, "acCtrl", CACCtrl::staticMetaObject), expected);
+    if (files.size() == 1)
+        QCOMPARE(referencedProperties(files.first(), "acCtrl", CACCtrl::staticMetaObject),
+                 expected);
 }
 
 namespace {

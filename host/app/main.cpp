@@ -259,8 +259,20 @@ Verdict startPlugin(host::PluginLoader& plugin, QQmlApplicationEngine* engine,
     return kGoOn;
 }
 
-// The window around the display, handed to the session.
-Verdict loadWindow(QQmlApplicationEngine* engine, host::Session* session) {
+// Without a window nobody looks at the log and the panel unless pictures of
+// the whole window are taken (a client may ask for them): they are made from
+// the start then, so that they look as they would have all along, and
+// otherwise when a command names an item of theirs.
+bool needsChrome(const host::Options& options, const host::Scenario& scenario) {
+    return !options.offscreen || (!options.screenshotDir.isEmpty() &&
+                                  (!options.control.isEmpty() || host::picturesWindow(scenario)));
+}
+
+// The window around the display, handed to the session; without its log and
+// panel when chrome is false.
+Verdict loadWindow(QQmlApplicationEngine* engine, host::Session* session, bool chrome) {
+    if (!chrome)
+        engine->setInitialProperties({{QStringLiteral("chrome"), false}});
     engine->load(QUrl(QStringLiteral("qrc:/qml/window/main.qml")));
     if (engine->rootObjects().isEmpty())
         return refuse(host::kExitScreensNotLoaded, QStringLiteral("the QML screens did not load"));
@@ -387,7 +399,7 @@ int main(int argc, char** argv) {
                                       [&engine] { engine.setInterrupted(false); });
     if (const Verdict refused = startPlugin(plugin, &engine, &session))
         return *refused;
-    if (const Verdict refused = loadWindow(&engine, &session))
+    if (const Verdict refused = loadWindow(&engine, &session, needsChrome(options, scenario)))
         return *refused;
     // Live reload follows the files in real time, which the virtual clock does
     // not keep: there the folder is loaded once, like the built-in screens.

@@ -207,6 +207,19 @@ bool Scenario::event(const ScenarioLine& l, ScenarioEvent* out, QString* error) 
     return false;
 }
 
+bool picturesWindow(const Scenario& scenario) {
+    for (const ScenarioLine& l : scenario.lines) {
+        ScenarioEvent e;
+        QString error;
+        if (l.kind != Command::Host || !scenario.event(l, &e, &error))
+            continue;
+        const QStringList& w = e.command.words;
+        if (w.value(0) == QLatin1String("screenshot") && w.value(2) != QLatin1String("display"))
+            return true;
+    }
+    return false;
+}
+
 bool parseScenario(const QString& text, const QString& file, Scenario* out, QString* error) {
     return parseText(text.toUtf8(), 0, file, out, error);
 }

@@ -54,6 +54,10 @@ struct Scenario {
     bool event(const ScenarioLine& line, ScenarioEvent* out, QString* error) const;
 };
 
+// Whether a line takes a picture of the whole window (`screenshot NAME`, or
+// with `window`), which shows the signal log and the vehicle panel too.
+bool picturesWindow(const Scenario& scenario);
+
 constexpr qint64 kScenarioTailMs = 1000;
 // The latest time a line may give (10^12 s): far beyond any session a
 // recording can stem from, and small enough that sums of times never overflow.

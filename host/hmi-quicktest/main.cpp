@@ -32,6 +32,7 @@
 #include "app/plugin_loader.h"
 #include "base/output.h"
 #include "testing.h"
+#include "transport/control_path.h"
 #include "vehicle.h"
 
 namespace {
@@ -114,10 +115,53 @@ private:
 
 } // namespace
 
+const char kOwnHelp[] =
+    "Usage: hmi-quicktest [--plugin PATH] [--screens DIR] [Qt Quick Test options]\n"
+    "Runs Qt Quick Test files against the plug-in and the simulated vehicle.\n"
+    "\n"
+    "Options of the runner:\n"
+    "  --plugin PATH   the plug-in to load (default: where hmi-host finds it)\n"
+    "  --screens DIR   the folder ScreenTestCase.createScreen() loads screens from\n"
+    "                  (default: the folder of -input)\n"
+    "  --version       the runner's version\n"
+    "  --help          this text, then Qt Quick Test's own options\n"
+    "\n";
+
+// Whether path names the file of -input (or one in its folder): -o must not
+// replace a test.
+bool isInput(const QString& path, const QString& input) {
+    if (input.isEmpty())
+        return false;
+    const QFileInfo out(path);
+    const QFileInfo in(input);
+    const QString target = out.exists() ? out.canonicalFilePath()
+                                        : QFileInfo(out.absolutePath()).canonicalFilePath() +
+                                              QLatin1Char('/') + out.fileName();
+    if (in.isDir())
+        return QFileInfo(target).absolutePath() == in.canonicalFilePath() &&
+               target.endsWith(QLatin1String(".qml"));
+    return target == in.canonicalFilePath();
+}
+
 int main(int argc, char** argv) {
     // The runner's own options come out before Qt Quick Test reads the rest.
     QString plugin, screens, input;
     std::vector<char*> args{argv[0]};
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--version") == 0) {
+            std::printf("hmi-quicktest %s\n", AC_PROJECT_VERSION);
+            return 0;
+        }
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-help") == 0) {
+            std::fputs(kOwnHelp, stdout);
+            std::fflush(stdout);
+            // Qt Quick Test prints its part from inside an application, which
+            // needs no display for that.
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        }
+        if (std::strcmp(argv[i], "-input") == 0 && i + 1 < argc)
+            input = QString::fromLocal8Bit(argv[i + 1]);
+    }
     // Qt Test would open each -o file by its path itself; the runner opens it
     // the way every output here is written and hands Qt Test the descriptor's
     // name, putting the file in place once the tests have run.
@@ -142,6 +186,11 @@ int main(int argc, char** argv) {
             const QByteArray value(argv[i + 1]);
             const int comma = value.indexOf(',');
             const QString path = QString::fromLocal8Bit(value.left(comma));
+            if (isInput(path, input)) {
+                std::fprintf(stderr, "hmi-quicktest: -o %s would replace a test file of -input\n",
+                             path.toUtf8().constData());
+                return 2;
+            }
             if (path != QLatin1String("-")) {
                 QString why;
                 auto out = host::OutputFile::open(path, host::OutputFile::Kind::Whole, &why);
@@ -168,6 +217,14 @@ int main(int argc, char** argv) {
         screens = in.isDir() ? in.filePath() : in.path();
     }
     args.push_back(nullptr);
+    // Qt warns when it has to make a runtime folder up (a container, ssh):
+    // the runner takes the host's private one, once checked, as hmi-host does.
+    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
+        QString why;
+        const QString runtime = host::fallbackRuntimeDir();
+        if (host::checkRuntimeFolder(runtime + QStringLiteral("/-"), &why))
+            qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
+    }
     // The plug-in's debug stream stays quiet, as in hmi-host without --log;
     // QT_LOGGING_RULES in the environment still wins.
     QLoggingCategory::setFilterRules(QStringLiteral("default.debug=false"));

@@ -91,7 +91,7 @@ void SignalLog::pushRow(quint64 seq) {
 void SignalLog::publish() {
     m_publishTimer.stop();
     if (m_paused || m_published == m_total) {
-        emit countsChanged();
+        tellCounts();
         return;
     }
     const quint64 oldest =
@@ -109,7 +109,7 @@ void SignalLog::publish() {
         m_published = m_total;
         rebuildRows();
         endResetModel();
-        emit countsChanged();
+        tellCounts();
         return;
     }
     if (gone > 0) {
@@ -128,6 +128,11 @@ void SignalLog::publish() {
         endInsertRows();
     }
     m_published = m_total;
+    tellCounts();
+}
+
+void SignalLog::tellCounts() {
+    m_told = {total(), kept(), unseen()};
     emit countsChanged();
 }
 

@@ -23,9 +23,11 @@ class SignalLog : public QAbstractListModel, public SignalTap::Listener {
     Q_PROPERTY(bool paused READ paused WRITE setPaused NOTIFY pausedChanged)
     Q_PROPERTY(QString filter READ filter WRITE setFilter NOTIFY filterChanged)
     Q_PROPERTY(int capacity READ capacity CONSTANT)
-    Q_PROPERTY(qint64 total READ total NOTIFY countsChanged)   // seen this session
-    Q_PROPERTY(int kept READ kept NOTIFY countsChanged)        // still in the ring
-    Q_PROPERTY(qint64 unseen READ unseen NOTIFY countsChanged) // arrived while paused
+    // The counts as of the last countsChanged, as the rows: a view made late
+    // shows what one made at the start shows.
+    Q_PROPERTY(qint64 total READ toldTotal NOTIFY countsChanged)   // seen this session
+    Q_PROPERTY(int kept READ toldKept NOTIFY countsChanged)        // still in the ring
+    Q_PROPERTY(qint64 unseen READ toldUnseen NOTIFY countsChanged) // arrived while paused
 public:
     enum Role { TimeRole = Qt::UserRole + 1, NameRole, ArgsRole, LineRole };
     static constexpr int kPublishMs = 100;
@@ -48,6 +50,9 @@ public:
     qint64 total() const { return static_cast<qint64>(m_total); }
     int kept() const;
     qint64 unseen() const { return static_cast<qint64>(m_total - m_published); }
+    qint64 toldTotal() const { return m_told.total; }
+    int toldKept() const { return m_told.kept; }
+    qint64 toldUnseen() const { return m_told.unseen; }
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role) const override;
@@ -90,11 +95,17 @@ private:
     // The visible rows, oldest first, as a ring of sequence numbers.
     quint64 rowSeq(int row) const; // row 0 is the newest
     void pushRow(quint64 seq);
+    void tellCounts();
 
     int m_capacity;
     std::vector<Entry> m_ring;
     quint64 m_total = 0;     // signals recorded
     quint64 m_published = 0; // signals the rows reflect
+    struct Counts {
+        qint64 total = 0;
+        int kept = 0;
+        qint64 unseen = 0;
+    } m_told;
     std::vector<quint64> m_rows;
     size_t m_rowStart = 0;
     size_t m_rowCount = 0;

@@ -93,10 +93,9 @@ void CoverageLog::notifying(const sim::vehicle::Notification& n) {
 void CoverageLog::screens(const QStringList& qmlTexts, const QString& contextName) {
     if (m_recorder == nullptr)
         return;
-    for (const QString& text : qmlTexts)
-        for (const QString& property :
-             coverage::referencedProperties(text, contextName, *m_tap->source()->metaObject()))
-            m_recorder->propertyRead(property);
+    for (const QString& property :
+         coverage::referencedProperties(qmlTexts, contextName, *m_tap->source()->metaObject()))
+        m_recorder->propertyRead(property);
 }
 
 bool CoverageLog::finish(QString* why) {

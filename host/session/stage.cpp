@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QImageWriter>
 #include <QJSValue>
 #include <QMetaProperty>
 #include <QMouseEvent>
@@ -59,11 +60,18 @@ QStringList propertyNames(const QObject* object) {
     return names;
 }
 
+// The PNG at zlib's fastest level: Qt's PNG writer maps quality 80 to 89 to
+// level 1. The same pixels in about a quarter less time than Qt's default
+// (level 6), for files a few per cent larger.
+constexpr int kFastPngQuality = 85;
+
 // Encoded in memory first: the PNG writer has no way to report a short write.
 bool savePng(const QImage& image, const QString& path, QString* why) {
     QByteArray png;
     QBuffer buffer(&png);
-    if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG")) {
+    QImageWriter writer(&buffer, "png");
+    writer.setQuality(kFastPngQuality);
+    if (!buffer.open(QIODevice::WriteOnly) || !writer.write(image)) {
         *why = QStringLiteral("PNG encoding failed");
         return false;
     }
@@ -101,6 +109,11 @@ QStringList WindowStage::screens() const {
 
 QQuickItem* WindowStage::namedItem(const QString& name, QString* error) const {
     QQuickItem* found = findItem(m_window->contentItem(), name);
+    if (found == nullptr && makeChrome()) {
+        // Their layouts place them in the next frame: render it now.
+        m_window->grabWindow();
+        found = findItem(m_window->contentItem(), name);
+    }
     if (found == nullptr) {
         QStringList names;
         collectNames(m_window->contentItem(), &names);
@@ -163,9 +176,7 @@ bool WindowStage::pointer(Pointer kind, const QString& target, const QPointF* po
         *error = QStringLiteral("no window");
         return false;
     }
-    QQuickItem* item = target == QLatin1String("display")
-                           ? m_display.data()
-                           : findItem(m_window->contentItem(), target);
+    QQuickItem* item = this->item(target);
     if (item == nullptr) {
         *error = QStringLiteral("no item named '%1'").arg(target);
         return false;
@@ -219,6 +230,23 @@ bool WindowStage::pointer(Pointer kind, const QString& target, const QPointF* po
     return true;
 }
 
+bool WindowStage::makeChrome() const {
+    if (m_window == nullptr || m_window->property("chrome") != QVariant(false))
+        return false;
+    // The window's loaders make them at once, laid out at the next frame.
+    QQmlProperty::write(m_window, QStringLiteral("chrome"), true);
+    return true;
+}
+
+QQuickItem* WindowStage::item(const QString& name) const {
+    if (m_window == nullptr)
+        return nullptr;
+    if (name == QLatin1String("display"))
+        return m_display.data();
+    QString unused;
+    return namedItem(name, &unused);
+}
+
 QImage WindowStage::grab() {
     // Let the window render what changed last, then take the frame.
     // The screens show no running countdown in a captured frame (`capturing`).
@@ -249,6 +277,8 @@ bool WindowStage::screenshot(const QString& name, bool displayOnly, QString* err
         std::fflush(stdout);
         return true;
     }
+    if (!displayOnly)
+        makeChrome();
     QImage image = grab();
     if (displayOnly && m_display != nullptr)
         image = image.copy(

@@ -38,6 +38,10 @@ public:
     QQuickItem* display() const { return m_display; }
     // The display's `screen`, or why there is none.
     QString screen() const;
+    // The window's item of that name ("display": the screens' root), made
+    // first if it belongs to what a window without a display leaves out (the
+    // log, the panel); null when there is none.
+    QQuickItem* item(const QString& name) const;
     // The screens the display declares in its `screens` list.
     QStringList screens() const;
     // A property of the window's item of that objectName, as QML reads it.
@@ -60,8 +64,11 @@ public:
 private:
     void sendMouse(int type, const QPointF& scenePos);
     QImage grab();
+    // Makes the log and the panel if the window has left them out; whether it did.
+    bool makeChrome() const;
 
-    // The named item in the window, or nullptr and a message with the nearest names.
+    // The named item in the window (made first if it is one of the log's or the
+    // panel's, left out so far), or nullptr and a message with the nearest names.
     QQuickItem* namedItem(const QString& name, QString* error) const;
     // The window's picture, or the display's or an item's part of it.
     QImage picture(const QString& target, QString* error);

@@ -79,11 +79,14 @@ bool VirtualEventDispatcher::processEvents(QEventLoop::ProcessEventsFlags flags)
         m_barrier();
     if (m_beforePass)
         m_beforePass();
+    m_interrupted = false;
     const bool timers = !(flags & QEventLoop::X11ExcludeTimers);
     bool did = timers && fireDue();
     did = pass(flags) || did;
-    if (did || !(flags & QEventLoop::WaitForMoreEvents))
-        return did;
+    // A loop told to end in this pass (a posted quit) ends now, not after the
+    // clock has moved on to the next deadline.
+    if (did || m_interrupted || !(flags & QEventLoop::WaitForMoreEvents))
+        return did || m_interrupted;
     // Nothing left at this moment: answer who waited for it, or let time pass.
     if (completeRequest())
         return true;
@@ -155,6 +158,7 @@ void VirtualEventDispatcher::wakeUp() {
 }
 
 void VirtualEventDispatcher::interrupt() {
+    m_interrupted = true;
     m_inner->interrupt();
 }
 

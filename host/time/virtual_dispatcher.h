@@ -79,6 +79,7 @@ private:
     std::function<void()> m_barrier;
     std::function<void()> m_beforePass;
     bool m_autoAdvance = false;
+    bool m_interrupted = false;     // a loop was told to end during this pass
     std::deque<Request> m_requests; // in target order
     int m_lastRequest = 0;
 };

@@ -98,6 +98,7 @@ private slots:
     void junitNamesStayAndValidate();
     void controlAnswersSayWhatHappened_data();
     void controlAnswersSayWhatHappened();
+    void quickTestRunnerOptions();
 };
 
 void tst_HostVerdicts::clientExpectations_data() {
@@ -384,6 +385,49 @@ void tst_HostVerdicts::controlAnswersSayWhatHappened() {
         QVERIFY(QFileInfo(dir.filePath("shot.png")).size() > 0);
     QCOMPARE(c.command("quit"), QStringLiteral("ok"));
     live.finish();
+}
+
+// hmi-quicktest says what it is and what it takes, and never writes its
+// results over a test it runs.
+void tst_HostVerdicts::quickTestRunnerOptions() {
+    QProcess version;
+    version.start(QStringLiteral(HMI_QUICKTEST), {"--version"});
+    Run r = finished(version);
+    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(r.out, QStringLiteral("hmi-quicktest " AC_PROJECT_VERSION "\n"));
+
+    QProcess help;
+    help.start(QStringLiteral(HMI_QUICKTEST), {"--help"});
+    r = finished(help);
+    for (const char* own : {"--plugin PATH", "--screens DIR", "--version"})
+        QVERIFY2(r.out.contains(QLatin1String(own)), qPrintable(r.out));
+    QVERIFY2(r.out.contains("-functions"), qPrintable(r.out)); // and Qt Quick Test's own
+
+    QTemporaryDir dir;
+    const QByteArray test = "import QtQuick 2.0\nimport QtTest 1.2\nTestCase { name: \"t\"; "
+                            "function test_one() { compare(1, 1) } }\n";
+    const QString file = hostrun::writeFile(dir.filePath("tst_mine.qml"), test);
+    for (const QString& out : {file, dir.filePath("./tst_mine.qml")}) {
+        QProcess over;
+        over.start(QStringLiteral(HMI_QUICKTEST), {"-input", file, "-o", out + ",xml"});
+        r = finished(over);
+        QCOMPARE(r.exitCode, 2);
+        QVERIFY2(r.errLines.join('\n').contains("would replace a test file of -input"),
+                 qPrintable(r.errLines.join('\n')));
+        QCOMPARE(hostrun::readText(file).toUtf8(), test);
+    }
+
+    // Without XDG_RUNTIME_DIR the runner takes its private folder, as the
+    // host does, and Qt has nothing to warn about.
+    QProcess bare;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove("XDG_RUNTIME_DIR");
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    bare.setProcessEnvironment(env);
+    bare.start(QStringLiteral(HMI_QUICKTEST), {"-input", file});
+    r = finished(bare);
+    QVERIFY2(r.exitCode == 0, qPrintable(r.errLines.join('\n')));
+    QVERIFY2(r.errLines.filter("XDG_RUNTIME_DIR").isEmpty(), qPrintable(r.errLines.join('\n')));
 }
 
 QTEST_GUILESS_MAIN(tst_HostVerdicts)

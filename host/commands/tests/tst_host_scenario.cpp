@@ -27,6 +27,8 @@ private slots:
     void files();
     void madeWhenDue_data();
     void madeWhenDue();
+    void picturesWindow_data();
+    void picturesWindow();
 };
 
 void tst_HostScenario::accepted_data() {
@@ -426,6 +428,27 @@ void tst_HostScenario::madeWhenDue() {
                  read.ramp ? read.ramp->base : QStringList());
         QCOMPARE(c.ramp ? c.ramp->count : 0, read.ramp ? read.ramp->count : 0);
     }
+}
+
+void tst_HostScenario::picturesWindow_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("window");
+    QTest::newRow("none") << "0 show climate\n+1 tap nav.parking\n" << false;
+    QTest::newRow("the window by default") << "0 show climate\n1 screenshot a\n" << true;
+    QTest::newRow("the window named") << "1 screenshot a window\n" << true;
+    QTest::newRow("the display alone") << "1 screenshot a display\n2 screenshot b display\n"
+                                       << false;
+    QTest::newRow("one of several") << "1 screenshot a display\n2 screenshot b\n" << true;
+    QTest::newRow("a word in a comment") << "1 show climate # screenshot a\n" << false;
+}
+
+void tst_HostScenario::picturesWindow() {
+    QFETCH(QString, text);
+    QFETCH(bool, window);
+    host::Scenario s;
+    QString error;
+    QVERIFY2(host::parseScenario(text, "t.scn", &s, &error), qPrintable(error));
+    QCOMPARE(host::picturesWindow(s), window);
 }
 
 QTEST_APPLESS_MAIN(tst_HostScenario)

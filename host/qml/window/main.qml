@@ -17,6 +17,10 @@ Window {
     color: Theme.bg
     // Set by the host while it takes a screenshot: no countdown runs in the frame.
     property bool capturing: false
+    // The signal log, the notes and the vehicle panel around the display. A run
+    // without a window starts without them; the host makes them when a
+    // command or a picture of the whole window needs them.
+    property bool chrome: true
 
     RowLayout {
         anchors.fill: parent
@@ -60,40 +64,49 @@ Window {
                     anchors.margins: 12
                     anchors.topMargin: 8
                     spacing: 16
-                    SignalLog {
+                    Loader {
                         Layout.fillWidth: true
                         Layout.fillHeight: true
                         Layout.minimumWidth: 360
+                        active: root.chrome
+                        focus: true // the log's list has the keys first
+                        sourceComponent: SignalLog {}
                     }
-                    ColumnLayout {
+                    Loader {
+                        Layout.fillWidth: true // as a layout in its place would
                         Layout.preferredWidth: 300
                         Layout.maximumWidth: 360
                         Layout.fillHeight: true
                         visible: parent.width > 700
-                        spacing: 6
-                        Text { text: "ABOUT THIS HOST"
-                               color: Theme.dim; font.family: Theme.font; font.pixelSize: 11; font.bold: true }
-                        Text {
-                            Layout.fillWidth: true
-                            wrapMode: Text.WordWrap
-                            color: Theme.dim; font.family: Theme.font; font.pixelSize: 11; lineHeight: 1.2
-                            text: "The display above is driven only by the plug-in's controller (acCtrl), loaded from "
-                                  + "libacCtrl.so at start. Writes to its properties become commands to the simulated "
-                                  + "vehicle; what the screens show comes back through the vehicle's status reads and "
-                                  + "notifications.\n\nThe panel on the right is the vehicle. Keys: 1–5 pick a screen, "
-                                  + "Esc closes the open pop-up page, Tab moves between controls, Ctrl+Q quits. "
-                                  + "Run with --trace to see every call at the platform boundary, --record FILE to "
-                                  + "keep this session as a scenario."
+                        active: root.chrome
+                        sourceComponent: ColumnLayout {
+                            spacing: 6
+                            Text { text: "ABOUT THIS HOST"
+                                   color: Theme.dim; font.family: Theme.font; font.pixelSize: 11; font.bold: true }
+                            Text {
+                                Layout.fillWidth: true
+                                wrapMode: Text.WordWrap
+                                color: Theme.dim; font.family: Theme.font; font.pixelSize: 11; lineHeight: 1.2
+                                text: "The display above is driven only by the plug-in's controller (acCtrl), loaded from "
+                                      + "libacCtrl.so at start. Writes to its properties become commands to the simulated "
+                                      + "vehicle; what the screens show comes back through the vehicle's status reads and "
+                                      + "notifications.\n\nThe panel on the right is the vehicle. Keys: 1–5 pick a screen, "
+                                      + "Esc closes the open pop-up page, Tab moves between controls, Ctrl+Q quits. "
+                                      + "Run with --trace to see every call at the platform boundary, --record FILE to "
+                                      + "keep this session as a scenario."
+                            }
+                            Item { Layout.fillHeight: true }
                         }
-                        Item { Layout.fillHeight: true }
                     }
                 }
             }
         }
 
-        VehiclePanel {
+        Loader {
             Layout.preferredWidth: Math.max(460, Math.min(600, root.width * 0.375))
             Layout.fillHeight: true
+            active: root.chrome
+            sourceComponent: VehiclePanel {}
         }
     }
 

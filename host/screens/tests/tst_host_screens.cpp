@@ -7,6 +7,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -54,6 +55,8 @@ private slots:
     void qmlReloadEdits_data();
     void qmlReloadEdits();
     void qmlDebugger();
+    void windowPicture_data();
+    void windowPicture();
     void ownScreensOnVirtualTime_data();
     void ownScreensOnVirtualTime();
     void ownScreenPicture_data();
@@ -274,6 +277,48 @@ void tst_HostScreens::qmlDebugger() {
     QVERIFY2(client.state() == QAbstractSocket::ConnectedState, qPrintable(host.output()));
     client.disconnectFromHost();
     QCOMPARE(host.finish(), 0);
+}
+
+// Without a window the host leaves the log and the panel out, unless a picture
+// of the whole window is to be taken: it shows them as a window would.
+void tst_HostScreens::windowPicture_data() {
+    QTest::addColumn<QStringList>("clock");
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("window, virtual clock")
+        << QStringList{"--virtual-time"} << "0.5 screenshot a" << QSize(1280, 800);
+    QTest::newRow("window, real clock")
+        << QStringList{} << "0.5 screenshot a window" << QSize(1280, 800);
+    QTest::newRow("display alone")
+        << QStringList{"--virtual-time"} << "0.5 screenshot a display" << QSize(800, 480);
+}
+
+void tst_HostScreens::windowPicture() {
+    QFETCH(QStringList, clock);
+    QFETCH(QString, line);
+    QFETCH(QSize, size);
+    QTemporaryDir dir;
+    const QString scn = dir.filePath("shot.scn");
+    QVERIFY(saveText(scn, line + "\n"));
+    const Run r = runHost(
+        QStringList{"--offscreen", "--scenario", scn, "--screenshot-dir", dir.path()} + clock);
+    QVERIFY2(r.exitCode == 0, qPrintable(r.errLines.join('\n')));
+    const QImage picture(dir.filePath("a.png"));
+    QCOMPARE(picture.size(), size);
+    if (size.width() < 1280)
+        return;
+    // The panel right of the display and the log below it: text and
+    // controls, not the bare window.
+    for (const QRect& part : {QRect(820, 0, 440, 780), QRect(0, 500, 780, 290)}) {
+        QSet<QRgb> colours;
+        for (int y = part.top(); y <= part.bottom(); y += 2)
+            for (int x = part.left(); x <= part.right(); x += 2)
+                colours.insert(picture.pixel(x, y));
+        QVERIFY2(colours.size() > 20, qPrintable(QStringLiteral("%1 colours in %2,%3")
+                                                     .arg(colours.size())
+                                                     .arg(part.x())
+                                                     .arg(part.y())));
+    }
 }
 
 QTEST_APPLESS_MAIN(tst_HostScreens)

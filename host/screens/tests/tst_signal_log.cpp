@@ -36,6 +36,7 @@ private slots:
     void filterByName_data();
     void filterByName();
     void pauseFreezesRows();
+    void viewCountsAreTheToldOnes();
     void textIsOldestFirst();
     void copyPutsTheRowsOnTheClipboard();
     void linesSinceReadsOnWhateverTheView();
@@ -143,6 +144,29 @@ void tst_SignalLog::pauseFreezesRows() {
     QCOMPARE(lines(log).first(), QString("0.000  avmViewsChanged(3)"));
     QCOMPARE(log.rowCount(), 3);
     QCOMPARE(log.unseen(), qint64(0));
+}
+
+// What QML reads: the counts as the view was last told, like its rows, so that
+// a view made later shows what one made at the start shows.
+void tst_SignalLog::viewCountsAreTheToldOnes() {
+    Source s;
+    host::SignalLog log(2);
+    log.attach(&s, [] { return 0; });
+    const auto counts = [&log] {
+        return QVariantList{log.property("total"), log.property("kept"), log.property("unseen")};
+    };
+    emit s.pdcOn();
+    QCOMPARE(counts(), (QVariantList{0, 0, 0}));
+    log.publish();
+    emit s.pdcOn();
+    emit s.pdcOn();
+    QCOMPARE(log.total(), qint64(3)); // recorded, not yet told
+    QCOMPARE(counts(), (QVariantList{1, 1, 0}));
+    QCOMPARE(log.rowCount(), 1);
+    log.setPaused(true);
+    emit s.pdcOn();
+    log.publish();
+    QCOMPARE(counts(), (QVariantList{4, 2, 3}));
 }
 
 void tst_SignalLog::textIsOldestFirst() {

@@ -63,6 +63,7 @@ private slots:
     void animationFollowsTheClock_data();
     void animationFollowsTheClock();
     void idleStretchIsOneJump();
+    void postedQuitEndsBeforeTheNextDeadline();
 
 private:
     // Runs the main loop until quit() or, as a guard, a virtual minute.
@@ -408,6 +409,24 @@ void tst_VirtualDispatcher::idleStretchIsOneJump() {
              qPrintable(QStringLiteral("%1 frames of the later animation").arg(changes)));
     QVERIFY2(g_clock.now() - start <= day + 160 + host::VirtualAnimationDriver::kFrameMs,
              qPrintable(QString::number(g_clock.now() - start)));
+}
+
+// A quit posted from a timer ends the loop at that moment, before the clock
+// moves on to the next deadline (however far that is).
+void tst_VirtualDispatcher::postedQuitEndsBeforeTheNextDeadline() {
+    QEventLoop loop;
+    QTimer later;
+    later.setSingleShot(true);
+    later.start(10000);
+    int64_t endedAt = -1;
+    QTimer::singleShot(2000, [&] {
+        endedAt = g_clock.now();
+        QMetaObject::invokeMethod(&loop, "quit", Qt::QueuedConnection);
+    });
+    QCOMPARE(loop.exec(), 0);
+    QVERIFY(endedAt >= 0);
+    QCOMPARE(g_clock.now(), endedAt);
+    QVERIFY(later.isActive());
 }
 
 int main(int argc, char** argv) {
