@@ -4,11 +4,13 @@
 // vehicle behind it; the tests get `vehicle` and `pixels` too, and import the
 // helpers as `import AcCtrl.Testing 1.0`.
 //
-//   hmi-quicktest [--plugin PATH] [--screens DIR] [Qt Quick Test options]
+//   hmi-quicktest [--plugin PATH] [--screens DIR] [--test-timeout SECONDS]
+//                 [Qt Quick Test options]
 //
-// --plugin    the plug-in (default: where hmi-host finds it)
-// --screens   the folder of screens that ScreenTestCase.createScreen() loads
-//             from (default: the folder of -input)
+// --plugin        the plug-in (default: where hmi-host finds it)
+// --screens       the folder of screens that ScreenTestCase.createScreen()
+//                 loads from (default: the folder of -input)
+// --test-timeout  the time limit of each test function (time_limit.h)
 // Everything else goes to Qt Quick Test: -input FILE|DIR, -functions, -o, ...
 
 #include <QCoreApplication>
@@ -22,6 +24,7 @@
 #include <QUrl>
 #include <QtQuickTest>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -31,7 +34,9 @@
 
 #include "app/plugin_loader.h"
 #include "base/output.h"
+#include "listing.h"
 #include "testing.h"
+#include "time_limit.h"
 #include "transport/control_path.h"
 #include "vehicle.h"
 
@@ -49,8 +54,9 @@ QString besideRunner(const QString& path) {
 class Setup : public QObject {
     Q_OBJECT
 public:
-    Setup(QString plugin, QString screens)
-        : m_pluginPath(std::move(plugin)), m_screens(std::move(screens)) {}
+    // A listing (-functions) only compiles the files: no plug-in, no limit.
+    Setup(QString plugin, QString screens, quicktest::TimeLimit* limit)
+        : m_pluginPath(std::move(plugin)), m_screens(std::move(screens)), m_limit(limit) {}
 
 public slots:
     void applicationAvailable() {
@@ -61,6 +67,8 @@ public slots:
             QQuickWindow::setSceneGraphBackend(QSGRendererInterface::Software);
         sim::setDebugCapture(false);
         sim::setResponder(&m_vehicle);
+        if (m_limit == nullptr)
+            return;
         // The runner finds the plug-in where hmi-host does, and its module in
         // share/acctrl/qml beside bin/, installed and in the build tree alike.
         if (m_pluginPath.isEmpty())
@@ -78,6 +86,9 @@ public slots:
         context->setContextProperty(QStringLiteral("vehicle"), &m_testVehicle);
         context->setContextProperty(QStringLiteral("pixels"), &m_pixels);
         context->setContextProperty(QStringLiteral("screensFolder"), screensUrl());
+        if (m_limit == nullptr)
+            return;
+        m_limit->watch(engine);
         // The plug-in starts once per process, as in the car; every later engine
         // (one per test file) is handed the same controller.
         if (m_controller == nullptr) {
@@ -106,6 +117,7 @@ private:
 
     QString m_pluginPath;
     QString m_screens;
+    quicktest::TimeLimit* m_limit;
     sim::vehicle::Vehicle m_vehicle{sim::Delivery::WorkerThread};
     host::PluginLoader m_plugin;
     QObject* m_controller = nullptr;
@@ -116,15 +128,24 @@ private:
 } // namespace
 
 const char kOwnHelp[] =
-    "Usage: hmi-quicktest [--plugin PATH] [--screens DIR] [Qt Quick Test options]\n"
+    "Usage: hmi-quicktest [--plugin PATH] [--screens DIR] [--test-timeout SECONDS]\n"
+    "                     [Qt Quick Test options]\n"
     "Runs Qt Quick Test files against the plug-in and the simulated vehicle.\n"
     "\n"
     "Options of the runner:\n"
-    "  --plugin PATH   the plug-in to load (default: where hmi-host finds it)\n"
-    "  --screens DIR   the folder ScreenTestCase.createScreen() loads screens from\n"
-    "                  (default: the folder of -input)\n"
-    "  --version       the runner's version\n"
-    "  --help          this text, then Qt Quick Test's own options\n"
+    "  --plugin PATH       the plug-in to load (default: where hmi-host finds it)\n"
+    "  --screens DIR       the folder ScreenTestCase.createScreen() loads screens\n"
+    "                      from (default: the folder of -input)\n"
+    "  --test-timeout SECONDS\n"
+    "                      the time limit of each test function, each data row\n"
+    "                      on its own (default: QTEST_FUNCTION_TIMEOUT in\n"
+    "                      milliseconds, else 300); a function over it fails\n"
+    "                      with that message and the run ends there, exit code 1\n"
+    "                      or more\n"
+    "  --version           the runner's version\n"
+    "  --help              this text, then Qt Quick Test's own options\n"
+    "  -functions          lists the test functions of the -input files, one\n"
+    "                      CASE::FUNCTION() a line on stdout, and runs nothing\n"
     "\n";
 
 // Whether path names the file of -input (or one in its folder): -o must not
@@ -143,9 +164,38 @@ bool isInput(const QString& path, const QString& input) {
     return target == in.canonicalFilePath();
 }
 
+// The limit of each test function: --test-timeout's SECONDS, else
+// QTEST_FUNCTION_TIMEOUT's milliseconds as Qt takes them for C++ tests, else
+// Qt's default of 5 minutes. *text becomes the limit as the failure names it.
+bool timeLimit(const QString& option, std::chrono::milliseconds* limit, QString* text) {
+    QString error;
+    const QByteArray fromEnvironment = qgetenv("QTEST_FUNCTION_TIMEOUT");
+    bool ok = true;
+    if (!option.isEmpty())
+        ok = quicktest::parseSeconds(option, limit, &error);
+    else if (!fromEnvironment.trimmed().isEmpty())
+        ok = quicktest::parseEnvironmentLimit(fromEnvironment, limit, &error);
+    else
+        *limit = std::chrono::minutes(5);
+    if (!ok) {
+        std::fprintf(stderr, "hmi-quicktest: %s\n", error.toUtf8().constData());
+        return false;
+    }
+    const QString seconds = QString::number(double(limit->count()) / 1000, 'g', 12);
+    if (!option.isEmpty())
+        *text = QStringLiteral("%1 s (--test-timeout %2)").arg(seconds, option);
+    else if (!fromEnvironment.trimmed().isEmpty())
+        *text = QStringLiteral("%1 s (QTEST_FUNCTION_TIMEOUT=%2)")
+                    .arg(seconds, QString::fromLocal8Bit(fromEnvironment.trimmed()));
+    else
+        *text = QStringLiteral("%1 s (the default; see --test-timeout)").arg(seconds);
+    return true;
+}
+
 int main(int argc, char** argv) {
     // The runner's own options come out before Qt Quick Test reads the rest.
-    QString plugin, screens, input;
+    QString plugin, screens, input, limitText;
+    bool listing = false;
     std::vector<char*> args{argv[0]};
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--version") == 0) {
@@ -170,15 +220,20 @@ int main(int argc, char** argv) {
     std::deque<QByteArray> outputArgs;
     for (int i = 1; i < argc; ++i) {
         const bool hasValue = i + 1 < argc;
-        if (std::strcmp(argv[i], "--plugin") == 0 || std::strcmp(argv[i], "--screens") == 0) {
+        if (std::strcmp(argv[i], "--plugin") == 0 || std::strcmp(argv[i], "--screens") == 0 ||
+            std::strcmp(argv[i], "--test-timeout") == 0) {
             if (!hasValue) {
                 std::fprintf(stderr, "hmi-quicktest: %s needs a value\n", argv[i]);
                 return 2;
             }
-            (argv[i][2] == 'p' ? plugin : screens) = QString::fromLocal8Bit(argv[i + 1]);
+            (argv[i][2] == 'p'   ? plugin
+             : argv[i][2] == 's' ? screens
+                                 : limitText) = QString::fromLocal8Bit(argv[i + 1]);
             ++i;
             continue;
         }
+        if (std::strcmp(argv[i], "-functions") == 0)
+            listing = true;
         if (std::strcmp(argv[i], "-input") == 0 && hasValue)
             input = QString::fromLocal8Bit(argv[i + 1]);
         if (std::strcmp(argv[i], "-o") == 0 && hasValue) {
@@ -228,19 +283,38 @@ int main(int argc, char** argv) {
     // The plug-in's debug stream stays quiet, as in hmi-host without --log;
     // QT_LOGGING_RULES in the environment still wins.
     QLoggingCategory::setFilterRules(QStringLiteral("default.debug=false"));
-    Setup setup(plugin, screens);
+    if (listing)
+        quicktest::listFunctionsOnStdout();
+    const auto commitOutputs = [&](int code) {
+        for (size_t n = 0; n < outputs.size(); ++n) {
+            QString why;
+            if (!outputs[n]->commit(&why)) {
+                std::fprintf(stderr, "hmi-quicktest: cannot write %s: %s\n",
+                             outputPaths[n].toUtf8().constData(), why.toUtf8().constData());
+                code = 2;
+            }
+        }
+        return code;
+    };
+    std::unique_ptr<quicktest::TimeLimit> limit;
+    if (!listing) {
+        std::chrono::milliseconds ms;
+        if (!timeLimit(limitText, &ms, &limitText))
+            return 2;
+        limit = std::make_unique<quicktest::TimeLimit>(ms, limitText, commitOutputs,
+                                                       [&] { outputs.clear(); });
+    }
+    Setup setup(plugin, screens, limit.get());
     const int failed = quick_test_main_with_setup(int(args.size()) - 1, args.data(),
                                                   "hmi-quicktest", nullptr, &setup);
-    int code = failed;
-    for (size_t n = 0; n < outputs.size(); ++n) {
-        QString why;
-        if (!outputs[n]->commit(&why)) {
-            std::fprintf(stderr, "hmi-quicktest: cannot write %s: %s\n",
-                         outputPaths[n].toUtf8().constData(), why.toUtf8().constData());
-            code = 2;
-        }
+    QString overdue;
+    if (limit != nullptr && limit->stop(&overdue)) {
+        // The reports would read as a pass: none is written.
+        std::fprintf(stderr, "hmi-quicktest: %s; the run ends without its reports\n",
+                     overdue.toUtf8().constData());
+        return 1;
     }
-    return code;
+    return commitOutputs(failed);
 }
 
 #include "main.moc"

@@ -102,6 +102,10 @@ QVariantMap Pixels::coloursByQuarter(QQuickItem* item, const QVariantMap& colour
     return out;
 }
 
+bool Pixels::isColour(const QString& name) const {
+    return QColor::isValidColor(name);
+}
+
 QString Pixels::colourAt(QQuickItem* item, qreal x, qreal y) const {
     QRect area;
     const QImage image = grab(item, &area);

@@ -41,6 +41,8 @@ public:
     // How many pixels of each named colour (name -> "#rrggbb") each quarter of
     // item shows: {topLeft: {name: n, ...}, topRight, bottomLeft, bottomRight}.
     Q_INVOKABLE QVariantMap coloursByQuarter(QQuickItem* item, const QVariantMap& colours) const;
+    // Whether name is a colour QColor reads ("#rrggbb", "red", ...).
+    Q_INVOKABLE bool isColour(const QString& name) const;
     // The colour ("#rrggbb") shown at x, y of item, or "" outside the window.
     Q_INVOKABLE QString colourAt(QQuickItem* item, qreal x, qreal y) const;
 };
