@@ -15,8 +15,9 @@ if(AC_BUILD_HOST AND NOT CMAKE_CROSSCOMPILING)
     target_compile_definitions(tst_docs PRIVATE AC_HMI_HOST="$<TARGET_FILE:hmi-host>"
                                                 AC_HMI_CTL="$<TARGET_FILE:hmi-ctl>"
                                                 AC_HMI_COV="$<TARGET_FILE:hmi-cov>"
+                                                AC_HMI_QUICKTEST="$<TARGET_FILE:hmi-quicktest>"
                                                 AC_CAPTURE_TOOL="${PROJECT_SOURCE_DIR}/capture/acctrl-capture-scn")
-    add_dependencies(tst_docs hmi-host hmi-ctl hmi-cov)
+    add_dependencies(tst_docs hmi-host hmi-ctl hmi-cov hmi-quicktest)
     add_test(NAME docs_options COMMAND tst_docs optionsExist optionsDocumented)
     set_tests_properties(docs_options PROPERTIES TIMEOUT 60 LABELS host)
     ac_test_environment(docs_options)

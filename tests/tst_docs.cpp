@@ -100,6 +100,7 @@ void tst_Docs::loadOptions() {
     const QMap<QString, QString> programs = {{"hmi-host", AC_HMI_HOST},
                                              {"hmi-ctl", AC_HMI_CTL},
                                              {"hmi-cov", AC_HMI_COV},
+                                             {"hmi-quicktest", AC_HMI_QUICKTEST},
                                              {"acctrl-capture-scn", AC_CAPTURE_TOOL}};
     for (auto it = programs.begin(); it != programs.end(); ++it) {
         QProcess p;
@@ -162,6 +163,8 @@ void tst_Docs::optionsDocumented_data() {
                              << "docs/scenarios.md";
     QTest::newRow("acctrl-capture-scn") << "acctrl-capture-scn"
                                         << "docs/scenarios.md";
+    QTest::newRow("hmi-quicktest") << "hmi-quicktest"
+                                   << "docs/screens.md";
 #ifdef AC_PYTEST_PYTHON
     QTest::newRow("pytest plug-in") << "pytest plug-in"
                                     << "docs/python.md";

@@ -15,7 +15,7 @@ QString optionOwner(const QString& program) {
     if (base == QLatin1String("hmi-host") || base == QLatin1String("run-default.sh") ||
         base == QLatin1String("run-demo.sh"))
         return QStringLiteral("hmi-host");
-    if (base == QLatin1String("hmi-ctl"))
+    if (base == QLatin1String("hmi-ctl") || base == QLatin1String("hmi-quicktest"))
         return base;
     if (base == QLatin1String("pytest") || base == QLatin1String("pytest-3"))
         return QStringLiteral("pytest");
