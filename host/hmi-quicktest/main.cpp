@@ -171,7 +171,7 @@ bool timeLimit(const QString& option, std::chrono::milliseconds* limit, QString*
     QString error;
     const QByteArray fromEnvironment = qgetenv("QTEST_FUNCTION_TIMEOUT");
     bool ok = true;
-    if (!option.isEmpty())
+    if (!option.isNull())
         ok = quicktest::parseSeconds(option, limit, &error);
     else if (!fromEnvironment.trimmed().isEmpty())
         ok = quicktest::parseEnvironmentLimit(fromEnvironment, limit, &error);
@@ -182,7 +182,7 @@ bool timeLimit(const QString& option, std::chrono::milliseconds* limit, QString*
         return false;
     }
     const QString seconds = QString::number(double(limit->count()) / 1000, 'g', 12);
-    if (!option.isEmpty())
+    if (!option.isNull())
         *text = QStringLiteral("%1 s (--test-timeout %2)").arg(seconds, option);
     else if (!fromEnvironment.trimmed().isEmpty())
         *text = QStringLiteral("%1 s (QTEST_FUNCTION_TIMEOUT=%2)")
@@ -299,9 +299,10 @@ int main(int argc, char** argv) {
     std::unique_ptr<quicktest::TimeLimit> limit;
     if (!listing) {
         std::chrono::milliseconds ms;
-        if (!timeLimit(limitText, &ms, &limitText))
+        QString named;
+        if (!timeLimit(limitText, &ms, &named))
             return 2;
-        limit = std::make_unique<quicktest::TimeLimit>(ms, limitText, commitOutputs,
+        limit = std::make_unique<quicktest::TimeLimit>(ms, named, commitOutputs,
                                                        [&] { outputs.clear(); });
     }
     Setup setup(plugin, screens, limit.get());

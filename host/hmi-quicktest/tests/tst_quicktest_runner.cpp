@@ -213,6 +213,7 @@ void tst_QuicktestRunner::timeLimitRefused_data() {
                               << seconds.arg("-5");
     QTest::newRow("a word") << QStringList{"--test-timeout", "soon"} << QString()
                             << seconds.arg("soon");
+    QTest::newRow("empty") << QStringList{"--test-timeout", ""} << QString() << seconds.arg("");
     QTest::newRow("no value") << QStringList{"--test-timeout"} << QString()
                               << "hmi-quicktest: --test-timeout needs a value";
     QTest::newRow("variable in seconds")
