@@ -1,6 +1,7 @@
 #include "time_limit.h"
 
 #include <QJSEngine>
+#include <QTimer>
 #include <QtTest/QTestData>
 #include <QtTest/private/qabstracttestlogger_p.h>
 #include <QtTest/private/qtestlog_p.h>
@@ -65,13 +66,33 @@ void TimeLimit::watch(QJSEngine* engine) {
         QTestLog::addLogger(new Watcher(this));
         m_loggerAdded = true;
     }
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_engine = engine;
-    m_running = false; // a function the last file left unfinished is gone with it
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_engine = engine;
+        m_running = false; // a function the last file left unfinished is gone with it
+        m_overdue = false;
+    }
+    // Runs whenever the test thread's event loop does, waits in tests
+    // included; it goes with the engine, before the application.
+    auto* look = new QTimer(engine);
+    connect(look, &QTimer::timeout, this, &TimeLimit::takeOverdue);
+    look->start(50);
+}
+
+void TimeLimit::takeOverdue() {
+    quint64 generation = 0;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (!m_running || !m_overdue)
+            return;
+        generation = m_generation;
+    }
+    expire(generation);
 }
 
 void TimeLimit::functionEntered(const char* function) {
     std::lock_guard<std::mutex> lock(m_mutex);
+    m_overdue = false;
     m_function = QString::fromUtf8(function);
     m_tag.clear();
     m_running = true;
@@ -81,6 +102,7 @@ void TimeLimit::functionEntered(const char* function) {
 
 void TimeLimit::rowEntered(const char* tag) {
     std::lock_guard<std::mutex> lock(m_mutex);
+    m_overdue = false;
     m_tag = QString::fromUtf8(tag);
     ++m_generation;
     m_deadline = Clock::now() + m_limit;
@@ -88,6 +110,7 @@ void TimeLimit::rowEntered(const char* tag) {
 
 void TimeLimit::functionLeft() {
     std::lock_guard<std::mutex> lock(m_mutex);
+    m_overdue = false;
     m_running = false;
     ++m_generation;
 }
@@ -101,8 +124,9 @@ void TimeLimit::watchdog() {
         }
         const quint64 generation = m_generation;
         const auto overdue = m_deadline;
-        QMetaObject::invokeMethod(
-            this, [this, generation] { expire(generation); }, Qt::QueuedConnection);
+        // The test thread takes it from its own timer (nothing is posted to
+        // it from here, which could outlive its event loop).
+        m_overdue = true;
         // Waiting on the event loop: the failure is taken at once.
         if (m_wake.wait_until(lock, overdue + kGrace,
                               [&] { return m_stop || m_generation != generation; }))
@@ -131,7 +155,7 @@ void TimeLimit::expire(quint64 generation) {
     QString name;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        if (!m_running || generation != m_generation)
+        if (!m_running || !m_overdue || generation != m_generation)
             return; // the function ended before its deadline came through
         name = runningName();
         ++m_generation; // the watchdog stands down

@@ -57,6 +57,7 @@ public:
 
 private:
     void watchdog();
+    void takeOverdue();
     void expire(quint64 generation);
     void end(int code);
     QString runningName() const;
@@ -74,6 +75,7 @@ private:
     QJSEngine* m_engine = nullptr;
     bool m_running = false;
     bool m_interrupted = false;
+    bool m_overdue = false;
     quint64 m_generation = 0;
     QString m_function;
     QString m_tag;
