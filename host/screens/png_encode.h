@@ -2,9 +2,10 @@
 #define HOST_PNG_ENCODE_H
 
 // The PNG of a picture of the screens, encoded in memory for a whole-file
-// write. One fixed row filter (none) at zlib's fastest level: the screens'
-// flat colours and text need no filter, and trying all five on every row, as
-// Qt's PNG writer lets libpng do, costs more than the deflating.
+// write, by libpng's simplified writer in its fast mode: no row filter and a
+// low zlib level. The screens' flat colours and text need no filter; trying
+// all five on every row, as Qt's PNG writer lets libpng do, costs more than
+// the deflating, for larger files.
 
 #include <QByteArray>
 #include <QString>
@@ -14,7 +15,8 @@ class QImage;
 namespace host {
 
 // 8-bit RGB, or RGBA (not premultiplied) when the image has an alpha
-// channel; the same pixels as the image. False with *why on a failure.
+// channel, marked sRGB; the same pixels as the image. False with *why (and
+// *png empty) on a failure.
 bool encodePng(const QImage& image, QByteArray* png, QString* why);
 
 } // namespace host
