@@ -1,8 +1,10 @@
 // The README and the pages of docs/ against the tree: links and anchors resolve,
 // scripts, paths and build targets exist, hmi-host and hmi-ctl take the options
 // the pages give them and the pages name every option the programs take, the
-// tables of exit codes list the codes the programs end with; and the checks
-// themselves against doctored copies of the pages.
+// tables of exit codes list the codes the programs end with, every fenced
+// block of them and of the folders' READMEs says what it is (docs_commands
+// runs those that run); and the checks themselves against doctored copies of
+// the pages.
 
 #include <QDir>
 #include <QFile>
@@ -10,6 +12,7 @@
 #include <QtTest>
 
 #include "base/exit_codes.h"
+#include "doc_blocks.h"
 #include "doc_check.h"
 
 namespace {
@@ -52,6 +55,8 @@ private slots:
     void optionsDocumented();
     void exitCodesDocumented_data();
     void exitCodesDocumented();
+    void blocksMarked_data();
+    void blocksMarked();
     void checksCatchDoctoredPages_data();
     void checksCatchDoctoredPages();
 
@@ -61,7 +66,8 @@ private:
     void loadOptions();
 
     doccheck::Tree m_tree;
-    QStringList m_pages; // relative to the source tree
+    QStringList m_pages;  // relative to the source tree
+    QStringList m_guides; // those and the folders' READMEs
 };
 
 void tst_Docs::initTestCase() {
@@ -70,6 +76,7 @@ void tst_Docs::initTestCase() {
     m_pages << QStringLiteral("README.md");
     for (const QString& f : QDir(m_tree.root + "/docs").entryList({"*.md"}, QDir::Files))
         m_pages << "docs/" + f;
+    m_guides = docblocks::guides(m_tree.root);
 }
 
 void tst_Docs::pages() {
@@ -90,11 +97,10 @@ void tst_Docs::loadOptions() {
 #ifdef AC_HMI_HOST
     if (!m_tree.options.isEmpty())
         return;
-    const QMap<QString, QString> programs = {
-        {"hmi-host", AC_HMI_HOST},
-        {"hmi-ctl", AC_HMI_CTL},
-        {"hmi-cov", AC_HMI_COV},
-        {"acctrl-capture-scn", AC_CAPTURE_TOOL}};
+    const QMap<QString, QString> programs = {{"hmi-host", AC_HMI_HOST},
+                                             {"hmi-ctl", AC_HMI_CTL},
+                                             {"hmi-cov", AC_HMI_COV},
+                                             {"acctrl-capture-scn", AC_CAPTURE_TOOL}};
     for (auto it = programs.begin(); it != programs.end(); ++it) {
         QProcess p;
         p.start(it.value(), {"--help"});
@@ -191,6 +197,18 @@ void tst_Docs::exitCodesDocumented() {
     QVERIFY2(problems.isEmpty(), qPrintable(problems.join('\n')));
 }
 
+void tst_Docs::blocksMarked_data() {
+    QTest::addColumn<QString>("page");
+    for (const QString& p : qAsConst(m_guides))
+        QTest::newRow(qPrintable(p)) << p;
+}
+
+void tst_Docs::blocksMarked() {
+    QFETCH(QString, page);
+    const QStringList problems = docblocks::problems(page, docblocks::blocks(read(page)));
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join('\n')));
+}
+
 // Each row changes one real page the way a stale page would be wrong; the
 // checks must name what the change broke.
 void tst_Docs::checksCatchDoctoredPages_data() {
@@ -242,6 +260,26 @@ void tst_Docs::checksCatchDoctoredPages_data() {
                                    << "| 65 | a line of the input"
                                    << "| 67 | a line of the input"
                                    << "no row for hmi-ctl's exit code 65";
+    QTest::newRow("block unmarked") << "README.md"
+                                    << "```sh builds\nscripts/run-demo.sh"
+                                    << "```\nscripts/run-demo.sh"
+                                    << "README.md:21: a block without an info string";
+    QTest::newRow("block's mark misspelt") << "docs/development.md"
+                                           << "```sh builds\ncmake -S"
+                                           << "```sh build\ncmake -S"
+                                           << "unknown mark 'build' of a shell block";
+    QTest::newRow("block's language unknown") << "docs/scenarios.md"
+                                              << "```console\n$ build/bin/hmi-host"
+                                              << "```shell\n$ build/bin/hmi-host"
+                                              << "unknown language 'shell'";
+    QTest::newRow("two reasons") << "docs/integrating.md"
+                                 << "```sh car\ncmake -S"
+                                 << "```sh car builds\ncmake -S"
+                                 << "one mark at most, not car builds";
+    QTest::newRow("a file outside") << "docs/python.md"
+                                    << "file=test_climate.py"
+                                    << "file=../test_climate.py"
+                                    << "file= needs a path inside the page's folder";
 }
 
 void tst_Docs::checksCatchDoctoredPages() {
@@ -259,7 +297,8 @@ void tst_Docs::checksCatchDoctoredPages() {
                     {"hmi-ctl", {"--help", "--file", "--timeout"}}};
     const QStringList problems =
         doccheck::checkLinks(page, text, tree.root) + doccheck::checkPaths(page, text, tree) +
-        doccheck::checkOptions(page, text, tree) + exitCodeProblems(page, text);
+        doccheck::checkOptions(page, text, tree) + exitCodeProblems(page, text) +
+        docblocks::problems(page, docblocks::blocks(text));
     const QStringList hits = problems.filter(problem);
     QVERIFY2(!hits.isEmpty(), qPrintable("no '" + problem + "' in:\n" + problems.join('\n')));
 }

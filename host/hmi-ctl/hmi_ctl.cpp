@@ -7,9 +7,11 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocalSocket>
+#include <QThread>
 
 #include <cerrno>
 #include <cmath>
@@ -70,7 +72,7 @@ public:
             errorLine(QStringLiteral("cannot reach hmi-host at %1: %2").arg(path, why));
             return false;
         }
-        if (!QFileInfo::exists(path)) {
+        if (!waitForSocket(path)) {
             errorLine(QStringLiteral("cannot reach hmi-host: no control socket %1 (is hmi-host "
                                      "running with --control %1?)")
                           .arg(path));
@@ -123,6 +125,24 @@ public:
     }
 
 private:
+    // A host started just before, in the background of the same shell, may
+    // not listen yet: its socket is waited for as long as an answer would be.
+    bool waitForSocket(const QString& path) const {
+        QElapsedTimer clock;
+        clock.start();
+        bool told = false;
+        while (!QFileInfo::exists(path)) {
+            if (clock.elapsed() >= m_timeoutMs)
+                return false;
+            if (!told && clock.elapsed() >= 1000) {
+                errorLine(QStringLiteral("waiting for hmi-host to listen on %1").arg(path));
+                told = true;
+            }
+            QThread::msleep(20);
+        }
+        return true;
+    }
+
     QLocalSocket m_socket;
     int m_timeoutMs;
 };
@@ -145,7 +165,9 @@ int main(int argc, char** argv) {
     const QCommandLineOption file({"f", "file"}, "Sends the lines of FILE ('-': standard input).",
                                   "FILE");
     const QCommandLineOption timeout(
-        {"t", "timeout"}, "Waits at most SECONDS for each answer (default 60).", "SECONDS", "60");
+        {"t", "timeout"},
+        "Waits at most SECONDS for the host to listen and for each answer (default 60).", "SECONDS",
+        "60");
     parser.addOption(file);
     parser.addOption(timeout);
     parser.addPositionalArgument("PATH", "The control socket of hmi-host.");

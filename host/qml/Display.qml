@@ -1,5 +1,5 @@
 import QtQuick 2.15
-import QtQuick.Controls 2.15
+import QtQuick.Templates 2.15 as T
 import "."
 
 // The head unit's display: status bar, the five screens and the navigation.
@@ -77,25 +77,49 @@ Rectangle {
         SystemScreen { id: system; objectName: "systemScreen"; visible: display.screen === "system" }
     }
 
-    // Navigation: one tab per screen (keys 1 to 5 pick them too).
+    // Navigation: one tab per screen (keys 1 to 5 pick them too). Templates
+    // with the sizes, paddings and list the base style gave them: they draw
+    // themselves, so no style of the controls is loaded for them.
     Rectangle {
         y: 420; width: parent.width; height: 60; color: Theme.surface
-        TabBar {
+        T.TabBar {
             id: tabs
             anchors.centerIn: parent
+            implicitWidth: Math.max(implicitBackgroundWidth + leftInset + rightInset,
+                                    contentWidth + leftPadding + rightPadding)
+            implicitHeight: Math.max(implicitBackgroundHeight + topInset + bottomInset,
+                                     contentHeight + topPadding + bottomPadding)
             spacing: 8
             background: null
+            contentItem: ListView {
+                model: tabs.contentModel
+                currentIndex: tabs.currentIndex
+                spacing: tabs.spacing
+                orientation: ListView.Horizontal
+                boundsBehavior: Flickable.StopAtBounds
+                flickableDirection: Flickable.AutoFlickIfNeeded
+                snapMode: ListView.SnapToItem
+                highlightMoveDuration: 0
+                highlightRangeMode: ListView.ApplyRange
+                preferredHighlightBegin: 40
+                preferredHighlightEnd: width - 40
+            }
             currentIndex: display.screens.map(function (s) { return s[0] }).indexOf(display.screen)
             // Inside a TabButton `display` names the button's own property.
             readonly property string screen: display.screen
             function pick(name) { display.screen = name }
             Repeater {
                 model: display.screens
-                TabButton {
+                T.TabButton {
                     id: tab
                     objectName: "nav." + modelData[0]
                     readonly property bool current: tabs.screen === modelData[0]
                     width: 148; height: 44
+                    implicitWidth: Math.max(implicitBackgroundWidth + leftInset + rightInset,
+                                            implicitContentWidth + leftPadding + rightPadding)
+                    implicitHeight: Math.max(implicitBackgroundHeight + topInset + bottomInset,
+                                             implicitContentHeight + topPadding + bottomPadding)
+                    padding: 6
                     focusPolicy: Qt.StrongFocus
                     text: modelData[1]
                     font.family: Theme.font; font.pixelSize: 13; font.bold: current

@@ -1,5 +1,5 @@
 import QtQuick 2.15
-import QtQuick.Controls 2.15
+import QtQuick.Templates 2.15 as T
 import "."
 
 // One side of the climate screen: temperature, AUTO, blower, air mode and seat.
@@ -29,10 +29,14 @@ Item {
         color: Theme.dim; font.family: Theme.font; font.pixelSize: 12; font.bold: true
     }
     // The tiles open their pop-up pages; buttons, so that Tab and Space reach them.
-    Button {
+    T.Button {
         id: tempTile
         objectName: col.prefix + "Temp"
         x: 10; y: 30; width: 180; height: 90
+        implicitWidth: Math.max(implicitBackgroundWidth + leftInset + rightInset,
+                                implicitContentWidth + leftPadding + rightPadding)
+        implicitHeight: Math.max(implicitBackgroundHeight + topInset + bottomInset,
+                                 implicitContentHeight + topPadding + bottomPadding)
         padding: 0; horizontalPadding: 0; verticalPadding: 0 // the tile lays its text out itself
         focusPolicy: Qt.StrongFocus
         background: Rectangle {
@@ -94,10 +98,14 @@ Item {
               + (col.pendingAirMode >= 0 ? " …" : "")
         onClicked: col.airModeTapped()
     }
-    Button {
+    T.Button {
         id: seatTile
         objectName: col.prefix + "Seat"
         x: 10; y: 292; width: 180; height: 76
+        implicitWidth: Math.max(implicitBackgroundWidth + leftInset + rightInset,
+                                implicitContentWidth + leftPadding + rightPadding)
+        implicitHeight: Math.max(implicitBackgroundHeight + topInset + bottomInset,
+                                 implicitContentHeight + topPadding + bottomPadding)
         padding: 0; horizontalPadding: 0; verticalPadding: 0 // the tile lays its text out itself
         focusPolicy: Qt.StrongFocus
         background: Rectangle {

@@ -54,7 +54,8 @@ QVector<Line> lines(const QString& markdown) {
         const QString t = raw[i].trimmed();
         if (t.startsWith(QLatin1String("```"))) {
             fence = !fence;
-            lang = fence ? t.mid(3).trimmed() : QString();
+            // The info string's first word; the marks after it say whether the suite runs it.
+            lang = fence ? t.mid(3).section(' ', 0, 0, QString::SectionSkipEmpty) : QString();
             continue;
         }
         out.append({i + 1, raw[i], fence, lang});

@@ -1,5 +1,6 @@
 // hmi-ctl against a stand-in of the host's control socket: bad option values,
-// lines sent as they are read, and input that is no text.
+// lines sent as they are read, a host that does not listen yet, and input
+// that is no text.
 
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -51,6 +52,8 @@ private slots:
     void badValue_data();
     void badValue();
     void streamsLines();
+    void waitsForTheHost_data();
+    void waitsForTheHost();
     void notText_data();
     void notText();
 
@@ -109,6 +112,43 @@ void tst_HmiCtl::streamsLines() {
     QVERIFY(p.waitForFinished(20000));
     QCOMPARE(p.exitCode(), 0);
     QCOMPARE(QString::fromUtf8(p.readAllStandardOutput()), QStringLiteral("{\"a\":1}\n"));
+}
+
+// A host sent to the background just before may not listen yet: hmi-ctl waits
+// for its socket within --timeout, and says so after a second.
+void tst_HmiCtl::waitsForTheHost_data() {
+    QTest::addColumn<int>("listensAfterMs"); // -1: never
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("listening soon") << 300 << 0 << "";
+    QTest::newRow("listening late") << 1500 << 0 << "waiting for hmi-host to listen on ";
+    QTest::newRow("never") << -1 << 2 << "cannot reach hmi-host: no control socket ";
+}
+
+void tst_HmiCtl::waitsForTheHost() {
+    QFETCH(int, listensAfterMs);
+    QFETCH(int, exitCode);
+    QFETCH(QString, said);
+    QProcess p;
+    p.start(QStringLiteral(HMI_CTL), {"--timeout", "3", m_socket, "quit"});
+    QVERIFY(p.waitForStarted());
+    QScopedPointer<StandIn> host;
+    if (listensAfterMs >= 0) {
+        QTest::qWait(listensAfterMs);
+        host.reset(new StandIn(m_socket));
+        QVERIFY(host->listening());
+        QVERIFY2(host->accept(10000), "hmi-ctl did not connect once the host listened");
+        QCOMPARE(host->line(10000), QByteArray("quit\n"));
+        host->answer("ok\n");
+    }
+    QVERIFY2(p.waitForFinished(20000), "hmi-ctl did not end");
+    const QStringList err = errLines(p);
+    QCOMPARE(p.exitCode(), exitCode);
+    if (said.isEmpty())
+        QVERIFY2(err.isEmpty(), qPrintable(err.join('\n')));
+    else
+        QVERIFY2(!err.isEmpty() && err.last().startsWith("hmi-ctl: " + said + m_socket),
+                 qPrintable(err.join('\n')));
 }
 
 void tst_HmiCtl::notText_data() {

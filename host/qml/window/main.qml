@@ -1,5 +1,4 @@
 import QtQuick 2.15
-import QtQuick.Controls 2.15
 import QtQuick.Layouts 1.15
 import QtQuick.Window 2.15
 import ".."
@@ -19,7 +18,9 @@ Window {
     property bool capturing: false
     // The signal log, the notes and the vehicle panel around the display. A run
     // without a window starts without them; the host makes them when a
-    // command or a picture of the whole window needs them.
+    // command or a picture of the whole window needs them. The log and the
+    // panel are loaded by name, so that what they import (Qt Quick Controls
+    // with its style) is loaded only when they are made.
     property bool chrome: true
 
     RowLayout {
@@ -70,7 +71,7 @@ Window {
                         Layout.minimumWidth: 360
                         active: root.chrome
                         focus: true // the log's list has the keys first
-                        sourceComponent: SignalLog {}
+                        source: "SignalLog.qml"
                     }
                     Loader {
                         Layout.fillWidth: true // as a layout in its place would
@@ -106,7 +107,7 @@ Window {
             Layout.preferredWidth: Math.max(460, Math.min(600, root.width * 0.375))
             Layout.fillHeight: true
             active: root.chrome
-            sourceComponent: VehiclePanel {}
+            source: "VehiclePanel.qml"
         }
     }
 

@@ -140,6 +140,9 @@ void tst_HostScreens::cutQmlCache() {
     QFile scn(dir.filePath("short.scn"));
     QVERIFY(scn.open(QIODevice::WriteOnly) && scn.write("0.3 end\n") > 0);
     scn.close();
+    // Screens from a folder, which Qt compiles at the start and caches when asked.
+    const QString screens = dir.filePath("screens");
+    QCOMPARE(runHost({"--export-qml", screens}).exitCode, 0);
     auto run = [&](const QByteArray& cache) {
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -148,7 +151,8 @@ void tst_HostScreens::cutQmlCache() {
         if (!cache.isEmpty())
             env.insert("QML_DISABLE_DISK_CACHE", cache);
         p.setProcessEnvironment(env);
-        p.start(QStringLiteral(HMI_HOST), {"--offscreen", "--scenario", scn.fileName()});
+        p.start(QStringLiteral(HMI_HOST),
+                {"--offscreen", "--qml", screens, "--scenario", scn.fileName()});
         if (!p.waitForFinished(60000))
             p.kill();
         return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
