@@ -413,7 +413,8 @@ int main(int argc, char** argv) {
     // Every output is written and closed: the teardown that follows frees
     // memory and nothing else, unless someone watches it (process_end.h).
     if (!host::tearsDown({host::builtToTearDown(), host::startsQmlDebugger(host::qtArguments(args)),
-                          !options.qmlDir.isEmpty(), !qEnvironmentVariableIsEmpty("LD_PRELOAD")}))
+                          !options.qmlDir.isEmpty(),
+                          host::preloadsLibrary(qEnvironmentVariable("LD_PRELOAD"))}))
         host::endProcess(code);
     return code;
 }

@@ -21,6 +21,16 @@ bool tearsDown(const ProcessEnd& end) {
     return end.builtToTearDown || end.qmlDebugger || end.ownScreens || end.preloaded;
 }
 
+bool preloadsLibrary(const QString& ldPreload) {
+    // The loader takes the names apart at spaces and colons.
+    static const QRegularExpression separators(QStringLiteral("[ :]"));
+    const QStringList names = ldPreload.split(separators, Qt::SkipEmptyParts);
+    for (const QString& name : names)
+        if (!name.section('/', -1).startsWith(QLatin1String("vgpreload_")))
+            return true;
+    return false;
+}
+
 bool startsQmlDebugger(const QStringList& qtArguments) {
     // Qt takes its options with one dash or two, the value after '='.
     static const QRegularExpression option(QStringLiteral("^--?qmljsdebugger(=|$)"));

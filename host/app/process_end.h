@@ -14,7 +14,9 @@
 //   engine's end is a message;
 // - the screens of --qml DIR, whose Component.onDestruction handlers run then;
 // - a library preloaded into the process (LD_PRELOAD), whose destructors run
-//   at exit (acctrl-capture writes its last records then).
+//   at exit (acctrl-capture writes its last records then). Valgrind's own
+//   (vgpreload_*) are no such library: the tool sees the end either way, and
+//   a leak check under memcheck wants a build with AC_TEARDOWN_AT_END.
 
 #include <QStringList>
 
@@ -29,6 +31,8 @@ struct ProcessEnd {
 
 // Whether the run tears everything down before the process ends.
 bool tearsDown(const ProcessEnd& end);
+// Whether LD_PRELOAD's value names a library other than valgrind's own.
+bool preloadsLibrary(const QString& ldPreload);
 // Whether Qt's own arguments start a QML debug service.
 bool startsQmlDebugger(const QStringList& qtArguments);
 // Whether this build tears down at the end whatever the run.

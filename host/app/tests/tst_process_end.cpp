@@ -10,6 +10,8 @@ class tst_ProcessEnd : public QObject {
 private slots:
     void tearsDown_data();
     void tearsDown();
+    void preloaded_data();
+    void preloaded();
     void qmlDebugger_data();
     void qmlDebugger();
     void build();
@@ -36,6 +38,26 @@ void tst_ProcessEnd::tearsDown() {
     QFETCH(bool, preloaded);
     QFETCH(bool, tearsDown);
     QCOMPARE(host::tearsDown({built, debugger, ownScreens, preloaded}), tearsDown);
+}
+
+void tst_ProcessEnd::preloaded_data() {
+    QTest::addColumn<QString>("ldPreload");
+    QTest::addColumn<bool>("library");
+    QTest::newRow("unset") << "" << false;
+    QTest::newRow("blank") << " : " << false;
+    QTest::newRow("the capture") << "/usr/lib/acctrl/libacctrl-capture.so" << true;
+    QTest::newRow("valgrind's own") << "/usr/libexec/valgrind/vgpreload_core-amd64-linux.so:"
+                                       "/usr/libexec/valgrind/vgpreload_memcheck-amd64-linux.so"
+                                    << false;
+    QTest::newRow("valgrind's and another, by spaces")
+        << "/usr/libexec/valgrind/vgpreload_core-amd64-linux.so libacctrl-capture.so" << true;
+    QTest::newRow("a name only") << "libfoo.so" << true;
+}
+
+void tst_ProcessEnd::preloaded() {
+    QFETCH(QString, ldPreload);
+    QFETCH(bool, library);
+    QCOMPARE(host::preloadsLibrary(ldPreload), library);
 }
 
 void tst_ProcessEnd::qmlDebugger_data() {
