@@ -2,7 +2,8 @@
 // scratch folder laid out as the checkout (its folders linked, build/ the
 // build under test), offscreen, with no display and a runtime folder of its
 // own; the files the page shows (```qml file=...) written where it says
-// before the blocks after them run. Our programs are not on PATH in a build
+// before the blocks after them run; and its scenarios (```scn) played by the
+// build's hmi-host on the virtual clock. Our programs are not on PATH in a build
 // tree, so a bare `hmi-ctl` fails here as it does for a reader, even on a
 // machine with the packages installed. And the rules that make a block pass or
 // fail, on small made-up blocks.
@@ -73,7 +74,7 @@ void tst_DocCommands::initTestCase() {
     for (const QString& page : qAsConst(m_pages)) {
         m_blocks[page] = docblocks::blocks(read(page));
         for (const docblocks::Block& b : qAsConst(m_blocks[page]))
-            if (b.runs())
+            if (b.runs() || b.plays())
                 budgetMs += kDeadlineMs + (b.staysUp() ? kUpMs : 0);
     }
     // Every block must be able to fail at its own deadline before CTest's.
@@ -125,7 +126,7 @@ void tst_DocCommands::blocksRun_data() {
     for (const QString& page : qAsConst(m_pages)) {
         const auto& blocks = m_blocks[page];
         for (int i = 0; i < blocks.size(); ++i)
-            if (blocks[i].runs())
+            if (blocks[i].runs() || blocks[i].plays())
                 QTest::newRow(qPrintable(page + ':' + QString::number(blocks[i].line)))
                     << page << i;
     }
@@ -146,13 +147,18 @@ void tst_DocCommands::blocksRun() {
         QVERIFY2(writeFile(folder + '/' + b.file, (b.text + '\n').toUtf8()), qPrintable(key));
         m_written.insert(key);
     }
-    const docblocks::Block& b = blocks[index];
+    docblocks::Block b = blocks[index];
     const QString where = page + ':' + QString::number(b.line);
+    if (b.plays()) {
+        const QString file = QFileInfo(page).fileName() + '-' + QString::number(b.line) + ".scn";
+        QVERIFY2(writeFile(folder + '/' + file, (b.text + '\n').toUtf8()), qPrintable(where));
+        b = docblocks::playing(b, file);
+    }
     docrun::Limits limits;
     limits.deadlineMs = kDeadlineMs;
     limits.upMs = b.staysUp() ? kUpMs : 0;
     const QString problem = docrun::run(where, docblocks::script(page, b), folder, m_env, limits);
-    QVERIFY2(problem.isEmpty(), qPrintable(problem + "\nthe block:\n" + b.text));
+    QVERIFY2(problem.isEmpty(), qPrintable(problem + "\nthe block:\n" + blocks[index].text));
 }
 
 // Made-up blocks: what fails and how the failure is named.

@@ -276,6 +276,10 @@ void tst_Docs::checksCatchDoctoredPages_data() {
                                  << "```sh car\ncmake -S"
                                  << "```sh car builds\ncmake -S"
                                  << "one mark at most, not car builds";
+    QTest::newRow("a scenario marked") << "docs/scenarios.md"
+                                       << "```scn\n# <time>"
+                                       << "```scn builds\n# <time>"
+                                       << "a scenario takes no marks, not builds";
     QTest::newRow("a file outside") << "docs/python.md"
                                     << "file=test_climate.py"
                                     << "file=../test_climate.py"

@@ -74,6 +74,10 @@ bool Block::runs() const {
     return true;
 }
 
+bool Block::plays() const {
+    return lang == QLatin1String("scn") && marks.isEmpty();
+}
+
 bool Block::staysUp() const {
     return runs() && marks.contains(QLatin1String(kStaysUp));
 }
@@ -150,8 +154,14 @@ QStringList problems(const QString& page, const QVector<Block>& blocks) {
                                        "and the other listings are not commands");
             continue;
         }
+        if (b.lang == QLatin1String("scn")) {
+            if (!b.marks.isEmpty())
+                out << at + QStringLiteral("a scenario takes no marks, not %1")
+                                .arg(b.marks.join(' '));
+            continue;
+        }
         if (!b.isShell() && !kListings.contains(b.lang)) {
-            out << at + QStringLiteral("unknown language '%1' (sh, bash, %2)")
+            out << at + QStringLiteral("unknown language '%1' (sh, bash, scn, %2)")
                             .arg(b.lang, kListings.join(QStringLiteral(", ")));
             continue;
         }
@@ -178,6 +188,14 @@ QStringList problems(const QString& page, const QVector<Block>& blocks) {
         }
     }
     return out;
+}
+
+Block playing(const Block& scenario, const QString& file) {
+    Block b;
+    b.line = scenario.line - 1; // its command is then on the scenario's fence line
+    b.lang = QStringLiteral("sh");
+    b.text = QStringLiteral("build/bin/hmi-host --offscreen --virtual-time --scenario ") + file;
+    return b;
 }
 
 QString script(const QString& page, const Block& block) {

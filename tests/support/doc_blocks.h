@@ -9,6 +9,7 @@
 //   ```sh                  runs in the suite as typed
 //   ```sh stays-up         runs; its last command keeps running until stopped
 //   ```sh builds|bench|car|root|installed|interactive|syntax   not run, for that reason
+//   ```scn                 a whole scenario, which the suite plays
 //   ```qml file=PATH       a file the page's later shell blocks use, written first
 // A block without an info string, or with a language or mark not listed
 // here, is a fault of the page.
@@ -28,6 +29,7 @@ struct Block {
     bool isShell() const;
     bool runs() const;    // a shell block the suite runs
     bool staysUp() const; // ... whose last command stays up
+    bool plays() const;   // a scenario the suite plays
 };
 
 QVector<Block> blocks(const QString& markdown);
@@ -52,6 +54,11 @@ QStringList problems(const QString& page, const QVector<Block>& blocks);
 // same way. A SIGTERM to the script's process group stops the program in the
 // foreground, whose exit code then decides.
 QString script(const QString& page, const Block& block);
+
+// What plays a scenario block, saved as `file` in the page's folder: the
+// build's hmi-host, offscreen on the virtual clock, as a shell block at the
+// scenario's line.
+Block playing(const Block& scenario, const QString& file);
 
 } // namespace docblocks
 
