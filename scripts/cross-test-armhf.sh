@@ -16,7 +16,7 @@ if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 PACKAGES=(
     cmake ninja-build file binutils
     crossbuild-essential-armhf qtbase5-dev:armhf qtbase5-private-dev:armhf qtdeclarative5-dev:armhf qemu-user
-    libqt5websockets5-dev:armhf libmicrohttpd-dev:armhf
+    libqt5websockets5-dev:armhf libmicrohttpd-dev:armhf libpng-dev:armhf
     # The capture's round trip runs hmi-host under qemu-arm, screens and all,
     # driven by pytest.
     qml-module-qtquick2:armhf qml-module-qtquick-window2:armhf qml-module-qtquick-controls2:armhf

@@ -37,7 +37,7 @@ armhf)
     fi
     "$ROOT/scripts/ensure-packages.sh" cmake ninja-build crossbuild-essential-armhf \
         qtbase5-dev:armhf qtbase5-private-dev:armhf qtdeclarative5-dev:armhf qemu-user \
-        libqt5websockets5-dev:armhf libmicrohttpd-dev:armhf
+        libqt5websockets5-dev:armhf libmicrohttpd-dev:armhf libpng-dev:armhf
     # An existing cross build (scripts/cross-test-armhf.sh) is packaged with
     # its options, configured again for the build's time.
     if [ ! -f "$BUILD/CMakeCache.txt" ]; then

@@ -9,7 +9,7 @@ BUILD_DIR="${AC_BUILD_DIR:-$ROOT/build}"
 PACKAGES=(
     cmake ninja-build g++ pkg-config
     qtbase5-dev qtbase5-private-dev qtdeclarative5-dev
-    libqt5websockets5-dev libmicrohttpd-dev
+    libqt5websockets5-dev libmicrohttpd-dev libpng-dev
     qml-module-qtquick2 qml-module-qtquick-window2
     qml-module-qtquick-controls2 qml-module-qtquick-layouts
     qml-module-qttest qt5-qmltooling-plugins qtdeclarative5-dev-tools

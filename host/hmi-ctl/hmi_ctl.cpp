@@ -64,7 +64,7 @@ bool nextLine(std::FILE* in, QByteArray* line, QString* why) {
 
 class Client {
 public:
-    explicit Client(int timeoutMs) : m_timeoutMs(timeoutMs) {}
+    Client(int timeoutMs, bool waitForHost) : m_timeoutMs(timeoutMs), m_waitForHost(waitForHost) {}
 
     bool connect(const QString& path) {
         QString why;
@@ -72,7 +72,7 @@ public:
             errorLine(QStringLiteral("cannot reach hmi-host at %1: %2").arg(path, why));
             return false;
         }
-        if (!waitForSocket(path)) {
+        if (!(m_waitForHost ? waitForSocket(path) : QFileInfo::exists(path))) {
             errorLine(QStringLiteral("cannot reach hmi-host: no control socket %1 (is hmi-host "
                                      "running with --control %1?)")
                           .arg(path));
@@ -125,8 +125,10 @@ public:
     }
 
 private:
-    // A host started just before, in the background of the same shell, may
-    // not listen yet: its socket is waited for as long as an answer would be.
+    // With --wait, a host started just before, in the background of the same
+    // shell, may not listen yet: its socket is waited for as long as an answer
+    // would be. Without it a missing socket is an error at once, as a mistyped
+    // name is.
     bool waitForSocket(const QString& path) const {
         QElapsedTimer clock;
         clock.start();
@@ -145,6 +147,7 @@ private:
 
     QLocalSocket m_socket;
     int m_timeoutMs;
+    bool m_waitForHost;
 };
 
 } // namespace
@@ -166,10 +169,15 @@ int main(int argc, char** argv) {
                                   "FILE");
     const QCommandLineOption timeout(
         {"t", "timeout"},
-        "Waits at most SECONDS for the host to listen and for each answer (default 60).", "SECONDS",
-        "60");
+        "Waits at most SECONDS for each answer, and with --wait for the host to listen "
+        "(default 60).",
+        "SECONDS", "60");
+    const QCommandLineOption wait(
+        {"w", "wait"}, "Waits for the host to listen when PATH is not there yet (a host just "
+                       "started in the background), within the timeout.");
     parser.addOption(file);
     parser.addOption(timeout);
+    parser.addOption(wait);
     parser.addPositionalArgument("PATH", "The control socket of hmi-host.");
     parser.addPositionalArgument("COMMAND",
                                  "One command line, e.g. sensor rlm 25; without one, the lines "
@@ -200,7 +208,7 @@ int main(int argc, char** argv) {
         return host::kCtlUsage;
     }
     const QString path = host::controlSocketPath(args.takeFirst());
-    if (!args.isEmpty() && QStringList({"-f", "--file", "-t", "--timeout"})
+    if (!args.isEmpty() && QStringList({"-f", "--file", "-t", "--timeout", "-w", "--wait"})
                                .contains(args.first().section('=', 0, 0))) {
         errorLine(QStringLiteral("options go before PATH: hmi-ctl %1 ... PATH").arg(args.first()));
         return host::kCtlUsage;
@@ -222,7 +230,7 @@ int main(int argc, char** argv) {
         }
     }
 
-    Client client(static_cast<int>(std::lround(seconds * 1000)));
+    Client client(static_cast<int>(std::lround(seconds * 1000)), parser.isSet(wait));
     if (!client.connect(path))
         return host::kCtlNoHost;
     if (!fromFile) {

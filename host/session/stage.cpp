@@ -1,11 +1,9 @@
 #include "session/stage.h"
 
-#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
 #include <QFileInfo>
-#include <QImageWriter>
 #include <QJSValue>
 #include <QMetaProperty>
 #include <QMouseEvent>
@@ -23,6 +21,7 @@
 #include "commands/expect.h"
 #include "screens/find_item.h"
 #include "screens/image_compare.h"
+#include "screens/png_encode.h"
 #include "session/reports.h"
 
 namespace host {
@@ -60,22 +59,10 @@ QStringList propertyNames(const QObject* object) {
     return names;
 }
 
-// The PNG at zlib's fastest level: Qt's PNG writer maps quality 80 to 89 to
-// level 1. The same pixels in about a quarter less time than Qt's default
-// (level 6), for files a few per cent larger.
-constexpr int kFastPngQuality = 85;
-
-// Encoded in memory first: the PNG writer has no way to report a short write.
+// Encoded in memory first, then written whole.
 bool savePng(const QImage& image, const QString& path, QString* why) {
     QByteArray png;
-    QBuffer buffer(&png);
-    QImageWriter writer(&buffer, "png");
-    writer.setQuality(kFastPngQuality);
-    if (!buffer.open(QIODevice::WriteOnly) || !writer.write(image)) {
-        *why = QStringLiteral("PNG encoding failed");
-        return false;
-    }
-    return saveWhole(path, png, why);
+    return encodePng(image, &png, why) && saveWhole(path, png, why);
 }
 
 } // namespace

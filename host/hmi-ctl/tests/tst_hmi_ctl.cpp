@@ -114,34 +114,47 @@ void tst_HmiCtl::streamsLines() {
     QCOMPARE(QString::fromUtf8(p.readAllStandardOutput()), QStringLiteral("{\"a\":1}\n"));
 }
 
-// A host sent to the background just before may not listen yet: hmi-ctl waits
+// A host sent to the background just before may not listen yet: hmi-ctl --wait waits
 // for its socket within --timeout, and says so after a second.
 void tst_HmiCtl::waitsForTheHost_data() {
+    QTest::addColumn<bool>("wait");
     QTest::addColumn<int>("listensAfterMs"); // -1: never
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QString>("said");
-    QTest::newRow("listening soon") << 300 << 0 << "";
-    QTest::newRow("listening late") << 1500 << 0 << "waiting for hmi-host to listen on ";
-    QTest::newRow("never") << -1 << 2 << "cannot reach hmi-host: no control socket ";
+    QTest::newRow("listening soon") << true << 300 << 0 << "";
+    QTest::newRow("listening late") << true << 1500 << 0 << "waiting for hmi-host to listen on ";
+    QTest::newRow("never") << true << -1 << 2 << "cannot reach hmi-host: no control socket ";
+    // Without --wait a socket not there is an error at once, not a wait.
+    QTest::newRow("listening soon, no --wait")
+        << false << 300 << 2 << "cannot reach hmi-host: no control socket ";
 }
 
 void tst_HmiCtl::waitsForTheHost() {
+    QFETCH(bool, wait);
     QFETCH(int, listensAfterMs);
     QFETCH(int, exitCode);
     QFETCH(QString, said);
     QProcess p;
-    p.start(QStringLiteral(HMI_CTL), {"--timeout", "3", m_socket, "quit"});
+    QStringList args{"--timeout", "3", m_socket, "quit"};
+    if (wait)
+        args.prepend("--wait");
+    p.start(QStringLiteral(HMI_CTL), args);
     QVERIFY(p.waitForStarted());
     QScopedPointer<StandIn> host;
     if (listensAfterMs >= 0) {
         QTest::qWait(listensAfterMs);
         host.reset(new StandIn(m_socket));
         QVERIFY(host->listening());
-        QVERIFY2(host->accept(10000), "hmi-ctl did not connect once the host listened");
-        QCOMPARE(host->line(10000), QByteArray("quit\n"));
-        host->answer("ok\n");
+        if (exitCode == 0) {
+            QVERIFY2(host->accept(10000), "hmi-ctl did not connect once the host listened");
+            QCOMPARE(host->line(10000), QByteArray("quit\n"));
+            host->answer("ok\n");
+        }
     }
-    QVERIFY2(p.waitForFinished(20000), "hmi-ctl did not end");
+    // Without --wait it may have ended already.
+    QVERIFY2(p.state() == QProcess::NotRunning || p.waitForFinished(20000), "hmi-ctl did not end");
+    if (host && exitCode != 0)
+        QVERIFY2(!host->accept(0), "hmi-ctl waited for a host without --wait");
     const QStringList err = errLines(p);
     QCOMPARE(p.exitCode(), exitCode);
     if (said.isEmpty())

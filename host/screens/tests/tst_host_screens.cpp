@@ -57,6 +57,8 @@ private slots:
     void qmlDebugger();
     void windowPicture_data();
     void windowPicture();
+    void screenshotFileHoldsThePicture_data();
+    void screenshotFileHoldsThePicture();
     void ownScreensOnVirtualTime_data();
     void ownScreensOnVirtualTime();
     void ownScreenPicture_data();
@@ -323,6 +325,28 @@ void tst_HostScreens::windowPicture() {
                                                      .arg(part.x())
                                                      .arg(part.y())));
     }
+}
+
+// The PNG file a screenshot writes holds the picture the host took, pixel for
+// pixel: the host's own image check at the same moment, with no tolerance.
+void tst_HostScreens::screenshotFileHoldsThePicture_data() {
+    QTest::addColumn<QString>("target");
+    QTest::newRow("display") << "display";
+    QTest::newRow("window") << "window";
+}
+
+void tst_HostScreens::screenshotFileHoldsThePicture() {
+    QFETCH(QString, target);
+    QTemporaryDir dir;
+    const QString scn = dir.filePath("shot.scn");
+    const QString shot = dir.filePath("shots/a.png");
+    QVERIFY(saveText(scn, QStringLiteral("0.5 show parking\n0.5 screenshot a %1\n"
+                                         "0.5 expect image %2 %1 tolerance 0 0%\n")
+                              .arg(target, shot)));
+    const Run r = runHost({"--offscreen", "--virtual-time", "--scenario", scn, "--screenshot-dir",
+                           dir.filePath("shots")});
+    QVERIFY2(r.exitCode == 0, qPrintable(r.out + r.errLines.join('\n')));
+    QVERIFY(QFileInfo(shot).size() > 0);
 }
 
 QTEST_APPLESS_MAIN(tst_HostScreens)
