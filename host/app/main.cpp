@@ -23,6 +23,7 @@
 
 #include "app/options.h"
 #include "app/plugin_loader.h"
+#include "app/process_end.h"
 #include "base/error_line.h"
 #include "base/exit_codes.h"
 #include "base/output.h"
@@ -408,5 +409,12 @@ int main(int argc, char** argv) {
         return *refused;
 
     play(app, options, virtualTime.get(), &session);
-    return finish(virtualTime.get(), &session, &control, &panel);
+    const int code = finish(virtualTime.get(), &session, &control, &panel);
+    // Every output is written and closed: the teardown that follows frees
+    // memory and nothing else, unless someone watches it (process_end.h).
+    if (!host::tearsDown({host::builtToTearDown(), host::startsQmlDebugger(host::qtArguments(args)),
+                          !options.qmlDir.isEmpty(),
+                          host::preloadsLibrary(qEnvironmentVariable("LD_PRELOAD"))}))
+        host::endProcess(code);
+    return code;
 }

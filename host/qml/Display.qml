@@ -143,6 +143,15 @@ Rectangle {
             climate.closeTopPage()
     }
 
+    // Makes the items of the screens not shown yet, for a command that names
+    // one of them; whether there were any.
+    function makeScreens() {
+        var made = false
+        for (var s of [parking, camera, surround, system])
+            made = s.make() || made
+        return made
+    }
+
     function hmiState() {
         return { screen: display.screen, pages: climate.pages(), parking: parking.summary(),
                  cvbs: camera.cvbs, avmView: surround.view, ignition: system.ignition,

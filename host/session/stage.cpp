@@ -96,6 +96,9 @@ QStringList WindowStage::screens() const {
 
 QQuickItem* WindowStage::namedItem(const QString& name, QString* error) const {
     QQuickItem* found = findItem(m_window->contentItem(), name);
+    // The screens' positioners place their items as they are made.
+    if (found == nullptr && makeScreens())
+        found = findItem(m_window->contentItem(), name);
     if (found == nullptr && makeChrome()) {
         // Their layouts place them in the next frame: render it now.
         m_window->grabWindow();
@@ -223,6 +226,14 @@ bool WindowStage::makeChrome() const {
     // The window's loaders make them at once, laid out at the next frame.
     QQmlProperty::write(m_window, QStringLiteral("chrome"), true);
     return true;
+}
+
+bool WindowStage::makeScreens() const {
+    if (m_display == nullptr || m_display->metaObject()->indexOfMethod("makeScreens()") < 0)
+        return false;
+    QVariant made;
+    QMetaObject::invokeMethod(m_display, "makeScreens", Q_RETURN_ARG(QVariant, made));
+    return made.toBool();
 }
 
 QQuickItem* WindowStage::item(const QString& name) const {

@@ -40,7 +40,7 @@ public:
     QString screen() const;
     // The window's item of that name ("display": the screens' root), made
     // first if it belongs to what a window without a display leaves out (the
-    // log, the panel); null when there is none.
+    // log, the panel) or to a screen not shown yet; null when there is none.
     QQuickItem* item(const QString& name) const;
     // The screens the display declares in its `screens` list.
     QStringList screens() const;
@@ -66,6 +66,9 @@ private:
     QImage grab();
     // Makes the log and the panel if the window has left them out; whether it did.
     bool makeChrome() const;
+    // Makes the items of the display's screens not shown yet, where it makes
+    // them when first shown (its makeScreens()); whether there were any.
+    bool makeScreens() const;
 
     // The named item in the window (made first if it is one of the log's or the
     // panel's, left out so far), or nullptr and a message with the nearest names.

@@ -69,6 +69,7 @@ private slots:
     void firstSignalEnds();
     void hungHostEnds_data();
     void hungHostEnds();
+    void ownScreensTornDown();
 };
 
 void tst_HostEnds::crashKeepsRecording_data() {
@@ -321,6 +322,30 @@ void tst_HostEnds::hungHostEnds() {
     QCOMPARE(p.exitCode(), 128 + SIGTERM);
     QCOMPARE(err, QStringList{"hmi-host: ended 5 s after the signal without writing the outputs: "
                               "the host did not come back to its event loop"});
+}
+
+// The built-in screens run nothing when they are destroyed, so the host ends
+// its process without tearing them down; those of --qml may, and are torn
+// down as before.
+void tst_HostEnds::ownScreensTornDown() {
+    QTemporaryDir dir;
+    const QString screens = dir.filePath("screens");
+    QProcess exporter;
+    exporter.start(QStringLiteral(HMI_HOST), {"--export-qml", screens});
+    QVERIFY(exporter.waitForFinished(60000) && exporter.exitCode() == 0);
+    QFile f(screens + "/Display.qml");
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QByteArray qml = f.readAll();
+    f.close();
+    const int root = qml.indexOf("\nRectangle {\n");
+    QVERIFY(root >= 0);
+    qml.insert(root + 13, "    Component.onDestruction: console.warn(\"display destroyed\")\n");
+    QVERIFY(!hostrun::writeFile(f.fileName(), qml).isEmpty());
+    const QString scenario = hostrun::writeFile(dir.filePath("s.scn"), "0.1 show parking\n");
+    const hostrun::Run r = hostrun::runHost(
+        {"--offscreen", "--virtual-time", "--qml", screens, "--scenario", scenario});
+    QVERIFY2(r.exitCode == 0, qPrintable(r.errLines.join('\n')));
+    QVERIFY2(r.errLines.filter("display destroyed").size() == 1, qPrintable(r.errLines.join('\n')));
 }
 
 QTEST_GUILESS_MAIN(tst_HostEnds)
