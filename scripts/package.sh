@@ -111,7 +111,9 @@ if [ "$PLATFORM" != system ] && [ "$ARCH" = amd64 ]; then
         [ "$(dpkg-deb -f "$py" Architecture)" = all ] || fail "python3-acctrl is not Architecture: all"
         dpkg-deb -f "$py" Depends | grep -q '^python3 .*acctrl-demo' ||
             fail "python3-acctrl does not depend on python3 and acctrl-demo"
-        dpkg-deb -c "$py" | grep -Eq ' \./usr/lib/python3/dist-packages/acctrl-[0-9.]+\.dist-info/entry_points\.txt$' ||
+        # The listing whole before grep -q: its early exit would end
+        # dpkg-deb's tar by SIGPIPE, which pipefail takes as a failure.
+        grep -Eq ' \./usr/lib/python3/dist-packages/acctrl-[0-9.]+\.dist-info/entry_points\.txt$' <<< "$(dpkg-deb -c "$py")" ||
             fail "python3-acctrl does not register its pytest plug-in"
     fi
 fi
