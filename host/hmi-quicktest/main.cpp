@@ -128,8 +128,9 @@ private:
 } // namespace
 
 const char kOwnHelp[] =
-    "Usage: hmi-quicktest [--plugin PATH] [--screens DIR] [--test-timeout SECONDS]\n"
-    "                     [Qt Quick Test options]\n"
+    // One line: help2man takes the next as the description.
+    "Usage: hmi-quicktest [--plugin PATH] [--screens DIR] [--test-timeout SECONDS] [Qt Quick "
+    "Test options]\n"
     "Runs Qt Quick Test files against the plug-in and the simulated vehicle.\n"
     "\n"
     "Options of the runner:\n"
