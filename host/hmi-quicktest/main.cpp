@@ -227,6 +227,13 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "hmi-quicktest: %s needs a value\n", argv[i]);
                 return 2;
             }
+            // An unset variable in a test's command line is a mistake, not
+            // the default (--test-timeout says so with its own line).
+            if (argv[i + 1][0] == '\0' && argv[i][2] != 't') {
+                std::fprintf(stderr, "hmi-quicktest: %s needs a value (%s), not an empty one\n",
+                             argv[i], argv[i][2] == 'p' ? "PATH" : "DIR");
+                return 2;
+            }
             (argv[i][2] == 'p'   ? plugin
              : argv[i][2] == 's' ? screens
                                  : limitText) = QString::fromLocal8Bit(argv[i + 1]);

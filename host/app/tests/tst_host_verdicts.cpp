@@ -417,6 +417,20 @@ void tst_HostVerdicts::quickTestRunnerOptions() {
         QCOMPARE(hostrun::readText(file).toUtf8(), test);
     }
 
+    // An empty value is refused, not taken as the default.
+    for (const char* option : {"--plugin", "--screens"}) {
+        QProcess empty;
+        empty.start(QStringLiteral(HMI_QUICKTEST),
+                    {QLatin1String(option), QString(), "-input", file});
+        r = finished(empty);
+        QCOMPARE(r.exitCode, 2);
+        QVERIFY2(
+            r.errLines.size() == 1 &&
+                r.errLines[0].startsWith(
+                    QStringLiteral("hmi-quicktest: %1 needs a value (").arg(QLatin1String(option))),
+            qPrintable(r.errLines.join('\n')));
+    }
+
     // Without XDG_RUNTIME_DIR the runner takes its private folder, as the
     // host does, and Qt has nothing to warn about.
     QProcess bare;
